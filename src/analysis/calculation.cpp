@@ -10,6 +10,7 @@
 #include "analysis/bishop.h"
 #include "analysis/circle_slices.h"
 #include "analysis/line_slip_search.h"
+#include "analysis/result_checks.h"
 #include "analysis/slice_section.h"
 #include "model/c_format.h"
 
@@ -244,6 +245,10 @@ void concludeRun(const SlopeModel& model, CalculationResults& results, const Cal
                                                  ? options.sheetPileMoment
                                                  : SheetPileMomentFunction(programSheetPileMoment);
         const int labels = collectResults(model, results, pile);
+        const int method = model.conditions.method;
+        results.warnings =
+            criticalResultWarnings(model, buildPolygonTable(model), results,
+                                   method != kMethodLineByAngle && method != kMethodLineBySegments);
         if (static_cast<std::size_t>(labels) > kSafetyLabelCapacity)
             outcome.messages.push_back(
                 {cformat("円弧中心が %d 個あり、安全率一覧の上限 %zu 個を超えています。図と帳票"
@@ -251,7 +256,22 @@ void concludeRun(const SlopeModel& model, CalculationResults& results, const Cal
                          labels, kSafetyLabelCapacity, kSafetyLabelCapacity),
                  "メッセージ"});
     }
-    if (results.validFlag == kResultsValid && results.hasCritical) {
+    // A file of the run (a dump, the Bishop scratch files) that could not be written: the
+    // factor of safety stands, but the run did not end normally and must not say so.
+    for (const Message& m : outcome.messages)
+        if (m.caption == "ERROR") outcome.filesFailed = true;
+    if (results.validFlag == kResultsValid && results.hasCritical && outcome.filesFailed) {
+        const double f = results.critical.f;
+        const double allowable = model.conditions.allowableSafetyFactor;
+        const bool ok = f >= allowable;
+        outcome.verdict = ok ? Verdict::Ok : Verdict::Out;
+        outcome.messages.push_back(
+            {cformat("計算：ファイルを書き込めなかったため、正常に終了していません(上のメッセー"
+                     "ジ)。計算結果の判定は(%1.3f %s %1.3f) %sですが、書き込めなかったファイルを"
+                     "確かめてから計算し直してください。",
+                     f, ok ? ">=" : "<", allowable, ok ? "OK" : "OUT"),
+             "ERROR"});
+    } else if (results.validFlag == kResultsValid && results.hasCritical) {
         const double f = results.critical.f;
         const double allowable = model.conditions.allowableSafetyFactor;
         if (f >= allowable) {
@@ -269,6 +289,10 @@ void concludeRun(const SlopeModel& model, CalculationResults& results, const Cal
         outcome.verdict = Verdict::None;
         outcome.messages.push_back({"計算：計算結果が得られませんでした。\n", "メッセージ"});
     }
+    // The verdict carries what the engineer must know about it, in the same box.
+    if (outcome.verdict != Verdict::None)
+        for (const std::string& w : results.warnings)
+            outcome.messages.back().text += "\n" + w;
 }
 
 CalcOutcome runCircular(const SlopeModel& model, CalculationResults& results,
@@ -307,6 +331,13 @@ CalcOutcome runCircular(const SlopeModel& model, CalculationResults& results,
                     outcome.messages);
     concludeRun(model, results, options, outcome);
     return outcome;
+}
+
+void markLostDataRun(CalcOutcome& outcome, CalculationResults& results)
+{
+    if (outcome.verdict == Verdict::None || outcome.messages.empty()) return;
+    results.warnings.insert(results.warnings.begin(), kLostDataRunNote);
+    outcome.messages.back().text += std::string("\n") + kLostDataRunNote;
 }
 
 CalcOutcome calculate(const SlopeModel& model, CalculationResults& results,

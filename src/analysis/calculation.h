@@ -56,6 +56,9 @@ struct CalcOutcome {
     MessageList messages;            // in the order they are to be shown; the verdict last
     int calcState = kResultsNone;    // the results-valid flag the run leaves in the model
     std::optional<CalcStamp> stamp;  // the run's date and time; empty when it was refused
+    // A file of the run could not be written (messages captioned "ERROR"): the last message
+    // says so instead of "正常終了", and nothing may present the run as complete.
+    bool filesFailed = false;
 };
 
 // A finished run: its outcome and its results (never null), ready to be applied.
@@ -70,6 +73,14 @@ CalcOutcome calculate(const SlopeModel& model, CalculationResults& results,
                       const CalcOptions& options, CalculationObserver* observer = nullptr);
 CalculationRun calculate(const SlopeModel& model, const CalcOptions& options,
                          CalculationObserver* observer = nullptr);
+
+// A run on a section that read with lost data, which the user chose to calculate anyway:
+// its verdict message and its results (which the result table and the report show) say
+// so. Does nothing to a run without a verdict.
+inline constexpr const char* kLostDataRunNote =
+    "この計算は、読み込みでデータが失われたファイルの値のまま行いました。結果はファイルの内容"
+    "と異なる可能性があります。";
+void markLostDataRun(CalcOutcome& outcome, CalculationResults& results);
 
 // Writes what a run leaves in the model: calcState, and calcDate / calcTime when stamped.
 void applyCalculation(const CalcOutcome& outcome, SlopeModel& model);

@@ -110,9 +110,9 @@ void appendCrLf(std::string& out, const std::string& text)
 }
 
 DumpFile::DumpFile(const std::filesystem::path& dir, int grid, MessageList& messages)
-    : name_(dumpFileName(grid)), messages_(messages)
+    : name_(dumpFileName(grid)), path_(dir / name_), messages_(messages)
 {
-    file_ = std::fopen((dir / name_).c_str(), "wb");
+    file_ = std::fopen(path_.c_str(), "wb");
     if (!file_) {
         fail();
         return;
@@ -144,6 +144,13 @@ void DumpFile::fail()
 {
     if (failed_) return;
     failed_ = true;
+    // A cut dump must not pass for a whole one: it goes, and the search goes on without it.
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
     const Message m{"ダンプファイル " + name_ + " を書き込めませんでした。", "ERROR"};
     for (const Message& old : messages_)
         if (old.text == m.text) return;

@@ -32,8 +32,8 @@ int writeFixed3(char* to, double v, int width);
 void appendCrLf(std::string& out, const std::string& text);
 
 // One grid's dump file, created anew and written through a buffer. A file that cannot be
-// created or written is reported once ("ダンプファイル NAME を書き込めませんでした。"); the
-// search goes on without it.
+// created or written is reported once ("ダンプファイル NAME を書き込めませんでした。") and
+// removed, so that no cut file is left; the search goes on without it.
 class DumpFile {
   public:
     DumpFile(const std::filesystem::path& dir, int grid, MessageList& messages);
@@ -48,6 +48,7 @@ class DumpFile {
     void fail();
 
     std::string name_;
+    std::filesystem::path path_;
     MessageList& messages_;
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;

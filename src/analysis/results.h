@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "analysis/slip_result.h"
@@ -62,6 +63,10 @@ struct CalculationResults {
     int validFlag = kResultsNone;
     long long circlesEvaluated = 0; // over all grids and extensions (statistics)
     long long massesEvaluated = 0;  // masses handed back by the evaluation, stored or not
+    // What the engineer must know about the critical result beside its factor (a surface
+    // leaving the soil, a minimum on the last grid's edge): Japanese sentences that the
+    // verdict, the result table and the report show.
+    std::vector<std::string> warnings;
 
     void clear() { *this = CalculationResults{}; }
 };

@@ -191,6 +191,19 @@ void printResults(const CalculationResults& r)
 
 } // namespace
 
+VerdictHold::VerdictHold(const CalcOutcome& outcome, int method)
+    : outcome_(outcome), method_(method), held_(outcome.verdict != Verdict::None)
+{
+    const std::size_t n = outcome.messages.size() - (held_ && !outcome.messages.empty() ? 1 : 0);
+    for (std::size_t i = 0; i < n; ++i)
+        printMessage(outcome.messages[i], method);
+}
+
+void VerdictHold::say() const
+{
+    if (held_ && !outcome_.messages.empty()) printMessage(outcome_.messages.back(), method_);
+}
+
 int exitCodeOf(const CalcOutcome& outcome)
 {
     if (outcome.status != 0) return 2;
@@ -210,6 +223,7 @@ struct CalcSettings {
     std::optional<int> threads;
     bool quiet = false;
     bool accept = false;
+    bool noWait = false;
 };
 
 // One section file: read, calculate, print the result. The row records what the batch
@@ -247,6 +261,11 @@ bool calculateFile(const std::string& file, const std::filesystem::path& workDir
         row.error = "the section lies in its work folder under the name of a file the run writes";
         return true;
     }
+    const WorkFolderLock lock = holdWorkFolder(workDir, "calc", settings.noWait);
+    if (!lock.held()) {
+        row.error = fullPath(workDir) + " is in use by another run";
+        return true;
+    }
 
     CalcOptions options;
     options.workDir = workDir;
@@ -258,6 +277,7 @@ bool calculateFile(const std::string& file, const std::filesystem::path& workDir
     {
         InterruptGuard guard;
         outcome = runCalculation(*model, *results, options, &progress);
+        if (loaded.read.dataLoss()) markLostDataRun(outcome, *results);
         progress.endLine();
         if (interrupted) std::fprintf(stderr, "keltora calc: interrupted\n");
     }
@@ -271,6 +291,14 @@ bool calculateFile(const std::string& file, const std::filesystem::path& workDir
         }
         return !stopped;
     }
+    auto printWarnings = [&] {
+        for (std::size_t i = 0; i + 1 < outcome.messages.size(); ++i) {
+            printMessage(outcome.messages[i], method);
+            row.warnings.push_back(trimNewlines(outcome.messages[i].text));
+        }
+    };
+    // Files that could not be written come first, before any figure of the run.
+    if (outcome.filesFailed) printWarnings();
     // An interrupted search reports nothing but the message: its tables are incomplete.
     if (results->validFlag != kResultsAborted) {
         if (method == kMethodLineByAngle || method == kMethodLineBySegments)
@@ -278,10 +306,7 @@ bool calculateFile(const std::string& file, const std::filesystem::path& workDir
         else
             printResults(*results);
     }
-    for (std::size_t i = 0; i + 1 < outcome.messages.size(); ++i) {
-        printMessage(outcome.messages[i], method);
-        row.warnings.push_back(trimNewlines(outcome.messages[i].text));
-    }
+    if (!outcome.filesFailed) printWarnings();
     if (!outcome.messages.empty()) {
         const Message& verdict = outcome.messages.back();
         std::printf("[%s] %s\n", verdict.caption.c_str(), trimNewlines(verdict.text).c_str());
@@ -338,6 +363,7 @@ int runCalc(const Args& argsIn)
     settings.threads = o.integer("--threads", 1, 256);
     settings.quiet = o.flag("--quiet");
     settings.accept = o.flag("--accept-warnings");
+    settings.noWait = o.flag("--no-wait");
     std::optional<BatchFormat> format;
     if (!summary.empty()) {
         format = batchFormatOf(summary);
@@ -399,7 +425,7 @@ int runCalc(const Args& argsIn)
 const CommandRegistrar calc{
     {"calc",
      "calc FILE.SDW [FILE.SDW ...] [--workdir DIR] [--summary OUT.csv|OUT.json] [--threads N] "
-     "[--quiet] [--accept-warnings]",
+     "[--quiet] [--accept-warnings] [--no-wait]",
      "run the calculation (dumps into DIR, default the current folder; several files: each in "
      "its own folder); exit 0 OK, 1 OUT, 2 no result or error",
      runCalc,
@@ -413,7 +439,7 @@ const CommandRegistrar calc{
      "  --threads N        centres evaluated in parallel, 1..256 (default: all cores); the\n"
      "                     results are the same bit for bit\n"
      "  --quiet            no progress bar on stderr\n" +
-         std::string(kAcceptWarningsHelp) +
+         std::string(kAcceptWarningsHelp) + kNoWaitHelp +
          "\nPhysically meaningless values (negative unit weights or cohesion, friction angles\n"
          "outside 0..90 degrees, lines pointing at missing points) are printed as warnings\n"
          "before the result. Ctrl+C stops the search at the next centre (no result).\n\n"

@@ -13,6 +13,23 @@
 namespace keltora::cli {
 namespace {
 
+// A file to import that did not read whole is imported only with --accept-warnings; true
+// when the import goes on.
+bool refuseLostData(const char* command, const char* what, bool accept)
+{
+    if (accept) {
+        std::fprintf(stderr, "keltora %s: going on with the %s as read (--accept-warnings)\n",
+                     command, what);
+        return true;
+    }
+    std::fprintf(stderr,
+                 "keltora %s: the %s did not read whole (see the messages above); the section "
+                 "was not changed. Check the file, or run again with --accept-warnings to "
+                 "import what was read.\n",
+                 command, what);
+    return false;
+}
+
 std::string extentsText(const DxfExtents& e)
 {
     return cformat("X %.3f .. %.3f, Y %.3f .. %.3f", e.xmin, e.xmax, e.ymin, e.ymax);
@@ -79,6 +96,7 @@ int runImportDxf(const Args& argsIn)
     std::printf("extents:   %s\n", extentsText(d.extents).c_str());
     for (const auto& w : d.warnings)
         printMessage(w);
+    if (d.dataLoss && !refuseLostData("import-dxf", "drawing", accept)) return 2;
     if (n == 0) {
         // The dialog of the GUI shows 0 lines before the user confirms; here nobody
         // confirms, so a drawing without line work never erases the terrain.
@@ -131,6 +149,12 @@ int runImportPiles(const Args& argsIn)
     if (r.status != 0) {
         printMessage(*r.error);
         return 2;
+    }
+    if (r.dataLoss) {
+        for (const auto& w : r.warnings)
+            printMessage(w);
+        if (!refuseLostData("import-piles", "sheet pile file", accept)) return 2;
+        r.warnings.clear();
     }
     const SheetPileSettings& sp = model->sheetPile;
     std::printf("%s", cformat("sheet pile: top %.3f, toe %.3f, section area %.3f, lm1 %.3f\n",

@@ -46,6 +46,7 @@ int runPlot(const Args& argsIn)
     const std::optional<int> threads = o.integer("--threads", 1, 256);
     const bool accept = o.flag("--accept-warnings");
     const bool map = o.flag("--map");
+    const bool noWait = o.flag("--no-wait");
     if (!out.empty() && !knownFigureFormat(out))
         o.fail("-o " + out +
                ": unknown figure format; the file name must end in .pdf, .svg, .png or "
@@ -76,14 +77,17 @@ int runPlot(const Args& argsIn)
     warnAboutValues(*model);
     if (!prepareWorkDir(workDir, "plot")) return 2;
     if (!outputsSpareInputs("plot", {out}, {file}, std::filesystem::path(workDir))) return 2;
+    const WorkFolderLock lock = holdWorkFolder(workDir, "plot", noWait);
+    if (!lock.held()) return 2;
 
     CalcOptions options;
     options.workDir = workDir;
     options.threads = threads.value_or(0);
     auto results = std::make_unique<CalculationResults>();
     CalcOutcome outcome = runCalculation(*model, *results, options);
-    for (const Message& m : outcome.messages)
-        printMessage(m, model->conditions.method);
+    if (loaded.read.dataLoss()) markLostDataRun(outcome, *results);
+    // The verdict is said last, once the figure's files are written.
+    const VerdictHold verdict(outcome, model->conditions.method);
     if (outcome.status != 0 || outcome.verdict == Verdict::None || !results->hasCritical) {
         std::fprintf(stderr, "keltora plot: no calculation result, so no figure\n");
         return 2;
@@ -108,7 +112,10 @@ int runPlot(const Args& argsIn)
     }
     const auto plotPath = std::filesystem::path(workDir) / kPlotFileName;
     std::printf("wrote %s\n", fullPath(plotPath).c_str());
-    if (out.empty()) return exitCodeOf(outcome);
+    if (out.empty()) {
+        verdict.say();
+        return exitCodeOf(outcome);
+    }
 
     const Figure mapFigure = map ? composeSafetyMapFigure(*model, *results) : Figure{};
     if (dxf) {
@@ -117,6 +124,7 @@ int runPlot(const Args& argsIn)
             return 2;
         }
         std::printf("wrote %s\n", fullPath(out).c_str());
+        verdict.say();
         return exitCodeOf(outcome);
     }
 #ifdef KELTORA_HAVE_RENDER
@@ -127,13 +135,14 @@ int runPlot(const Args& argsIn)
         return 2;
     std::printf("wrote %s\n", fullPath(out).c_str());
 #endif
+    verdict.say();
     return exitCodeOf(outcome);
 }
 
 const CommandRegistrar plot{
     {"plot",
      "plot FILE.SDW [-o FIGURE.pdf|.svg|.png|.dxf] [--map] [--workdir DIR] [--threads N] "
-     "[--accept-warnings]",
+     "[--accept-warnings] [--no-wait]",
      "calculate and write the calculation figure: the plot file SBPLOT01.VOV into DIR, and the "
      "rendered figure (or the factor-of-safety map) with -o",
      runPlot,
@@ -147,7 +156,7 @@ const CommandRegistrar plot{
      "  --workdir DIR      folder for the dumps, SBPLOT01.VOV and DirPath2.inf (default: the\n"
      "                     current folder)\n"
      "  --threads N        as for calc, 1..256\n" +
-         std::string(kAcceptWarningsHelp) +
+         std::string(kAcceptWarningsHelp) + kNoWaitHelp +
          "\nExit codes (those of calc): 0 OK, 1 OUT (the figure is written in both cases),\n"
          "2 no result or an error.\n"}};
 

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 const char* const kUsage =
     "report FILE.SDW [-o REPORT.pdf] [--summary] [--workdir DIR] [--threads N] "
-    "[--accept-warnings]";
+    "[--accept-warnings] [--no-wait]";
 
 int runReport(const Args& argsIn)
 {
@@ -34,6 +34,7 @@ int runReport(const Args& argsIn)
     const std::optional<int> threads = o.integer("--threads", 1, 256);
     const bool accept = o.flag("--accept-warnings");
     const bool summaryOnly = o.flag("--summary");
+    const bool noWait = o.flag("--no-wait");
     if (!o.finish(1, 1)) return 2;
     const std::string file = o.files()[0];
     LoadedSection loaded = loadSection(file, "report", Damaged::Refuse, accept);
@@ -44,6 +45,8 @@ int runReport(const Args& argsIn)
     if (pdf.empty()) pdf = (fs::path(workDir) / "report.pdf").string();
     if (!outputPathUsable("report", pdf)) return 2;
     if (!outputsSpareInputs("report", {pdf}, {file}, fs::path(workDir))) return 2;
+    const WorkFolderLock lock = holdWorkFolder(workDir, "report", noWait);
+    if (!lock.held()) return 2;
 
     CalcOptions options;
     options.workDir = workDir;
@@ -51,8 +54,10 @@ int runReport(const Args& argsIn)
     auto results = std::make_unique<CalculationResults>();
     std::fprintf(stderr, "calculating %s ...\n", fullPath(file).c_str());
     CalcOutcome outcome = runCalculation(*model, *results, options);
-    for (const Message& m : outcome.messages)
-        printMessage(m, model->conditions.method);
+    if (loaded.read.dataLoss()) markLostDataRun(outcome, *results);
+    // The verdict is said last, once every file of the report is written: a report that
+    // failed never ends on "正常終了".
+    const VerdictHold verdict(outcome, model->conditions.method);
 
     std::error_code ec;
     fs::path dataPath = fs::absolute(file, ec).lexically_normal();
@@ -79,6 +84,7 @@ int runReport(const Args& argsIn)
     const int code = exitCodeOf(outcome);
     // In keltora-render, so that this program loads no Qt.
     if (!renderReport(workDir, files, pdf)) return 2;
+    verdict.say();
     if (code == 2)
         std::fprintf(stderr, "keltora report: no calculation result: the report holds the "
                              "input check list only (exit 2)\n");
@@ -102,7 +108,7 @@ const CommandRegistrar report{
      "  --workdir DIR      folder for the dumps, the report data files (SB_*.PDT), generated\n"
      "                     forms and DirPath.inf (default: the current folder)\n"
      "  --threads N        as for calc, 1..256\n" +
-         std::string(kAcceptWarningsHelp) +
+         std::string(kAcceptWarningsHelp) + kNoWaitHelp +
          "\nExit codes (those of calc): 0 OK, 1 OUT (the report is written in both cases),\n"
          "2 no result (only the input check list is rendered) or an error.\n"}};
 

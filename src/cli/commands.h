@@ -14,6 +14,7 @@
 #include "model/message.h"
 #include "model/model.h"
 #include "model/sdw_file.h"
+#include "model/work_lock.h"
 
 namespace keltora {
 struct CalcOutcome;
@@ -98,6 +99,20 @@ int writeSectionFile(SlopeModel& model, const std::string& out);
 // Returns how many there were.
 int warnAboutValues(const SlopeModel& model);
 
+// Prints the messages of a calculation but its verdict, which say() prints: plot and
+// report say it only once their files are written, so that a run whose files failed never
+// ends on "正常終了". A run without a verdict (refused, no result) is printed whole at once.
+class VerdictHold {
+  public:
+    VerdictHold(const CalcOutcome& outcome, int method);
+    void say() const;
+
+  private:
+    const CalcOutcome& outcome_;
+    int method_;
+    bool held_ = false;
+};
+
 // The exit code of a calculation, shared by calc, plot and report: 0 OK, 1 OUT, 2 no
 // result, a refused run or a file of the run (a dump) that could not be written.
 int exitCodeOf(const CalcOutcome& outcome);
@@ -105,6 +120,11 @@ int exitCodeOf(const CalcOutcome& outcome);
 // Creates the working folder if needed; prints "keltora COMMAND: DIR is not a folder" and
 // returns false when it cannot be used.
 bool prepareWorkDir(const std::filesystem::path& dir, const char* command);
+
+// Holds the work folder for the rest of the run. While another run holds it, prints a
+// message naming the folder and the holder and waits; with noWait prints and gives up.
+// The lock returned is not held when the folder could not be had (the run exits 2).
+WorkFolderLock holdWorkFolder(const std::filesystem::path& dir, const char* command, bool noWait);
 
 // Refuses (prints, returns false) when an output is the same file as an input, or when
 // an input lies in the working folder under the name of a file the run writes there
@@ -125,5 +145,7 @@ bool parsePair(const std::string& text, double& x, double& y);
 
 // The text shown with --accept-warnings in every help.
 extern const char* const kAcceptWarningsHelp;
+// The text shown with --no-wait in the helps of calc, plot and report.
+extern const char* const kNoWaitHelp;
 
 } // namespace keltora::cli

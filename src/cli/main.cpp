@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 const char* const kAcceptWarningsHelp =
     "  --accept-warnings  go on with a file that read with warnings of missing or unreadable\n"
     "                     data (values as read, defaults for what is missing)\n";
+const char* const kNoWaitHelp =
+    "  --no-wait          when another run holds the work folder, exit 2 at once instead of\n"
+    "                     waiting for it (a run holds its work folder from start to end, so\n"
+    "                     that two runs never mix their dumps or report files)\n";
 
 std::vector<Command>& registry()
 {
@@ -232,6 +236,27 @@ bool prepareWorkDir(const fs::path& dir, const char* command)
     if (fs::is_directory(dir, ec)) return true;
     std::fprintf(stderr, "keltora %s: %s is not a folder\n", command, fullPath(dir).c_str());
     return false;
+}
+
+WorkFolderLock holdWorkFolder(const fs::path& dir, const char* command, bool noWait)
+{
+    WorkLockRequest request;
+    request.folder = dir;
+    request.holder = std::string("keltora ") + command;
+    request.wait = !noWait;
+    request.onWait = [&](const std::string& heldBy) {
+        std::fprintf(stderr,
+                     "keltora %s: the work folder %s is in use by %s; waiting until it is free "
+                     "(Ctrl+C to stop, --no-wait to give up at once)\n",
+                     command, fullPath(dir).c_str(), heldBy.c_str());
+    };
+    WorkLockResult r = lockWorkFolder(request);
+    if (!r.error.empty())
+        std::fprintf(stderr, "keltora %s: %s\n", command, r.error.c_str());
+    else if (r.busy)
+        std::fprintf(stderr, "keltora %s: the work folder %s is in use by %s (--no-wait)\n",
+                     command, fullPath(dir).c_str(), r.heldBy.c_str());
+    return std::move(r.lock);
 }
 
 namespace {

@@ -62,19 +62,25 @@ ResultTable buildResultTable(const std::vector<SlipResult>& records, int level)
         return m[static_cast<std::size_t>(x) * cap + static_cast<std::size_t>(y)];
     };
 
-    const std::size_t n = std::min(records.size(), kGridTableCapacity);
-    for (std::size_t i = 0; i < n; ++i) {
-        const SlipResult& r = records[i];
+    // Every stored record counts: the smallest factor of a centre may come after the
+    // records the report's lists can hold.
+    t.records = records.size();
+    int lastX = -1, lastY = -1; // a centre's records follow one another
+    for (const SlipResult& r : records) {
         // A record whose x or y has no room is left out whole, so that no list holds a
         // value that no shown cell belongs to.
-        int ix = find(t.xs, r.cx);
-        int iy = find(t.ys, r.cy);
+        int ix =
+            lastX >= 0 && t.xs[static_cast<std::size_t>(lastX)] == r.cx ? lastX : find(t.xs, r.cx);
+        int iy =
+            lastY >= 0 && t.ys[static_cast<std::size_t>(lastY)] == r.cy ? lastY : find(t.ys, r.cy);
         if ((ix < 0 && full(t.xs)) || (iy < 0 && full(t.ys))) {
             ++t.recordsLeftOut;
             continue;
         }
         if (ix < 0) ix = append(t.xs, r.cx);
         if (iy < 0) iy = append(t.ys, r.cy);
+        lastX = ix;
+        lastY = iy;
         double& c = at(ix, iy);
         if (r.f < c) c = r.f;
         if (r.f < t.minimum) {

@@ -29,6 +29,9 @@ struct ResultTable {
     int minimumX = -1, minimumY = -1; // the minimum's cell; -1 when no value is below empty
     // Records left out because their x or y would have been value number 101 or later.
     std::size_t recordsLeftOut = 0;
+    // Records of the level, all of which the cells are built from; beyond
+    // kGridTableCapacity the report's lists hold only the first ones.
+    std::size_t records = 0;
 
     int columns() const { return static_cast<int>(xs.size()); }
     int rows() const { return static_cast<int>(ys.size()); }
@@ -44,9 +47,10 @@ std::vector<int> resultTableLevels(const CalculationResults& results);
 // The tab text of a level: "１次格子" .. "４次格子".
 std::string resultTableTabText(int level);
 
-// Builds the table of one level from its stored records in storage order (at most as many
-// as the result tables can show). Two x (or y) values are the same when they differ by
-// less than 1e-7; a cell keeps the smallest f; the first of equal minima is the minimum.
+// Builds the table of one level from all its stored records in storage order (also those
+// beyond the records the report's lists can hold). Two x (or y) values are the same when
+// they differ by less than 1e-7; a cell keeps the smallest f; the first of equal minima is the
+// minimum.
 ResultTable buildResultTable(const std::vector<SlipResult>& records, int level);
 ResultTable buildResultTable(const CalculationResults& results, int level);
 

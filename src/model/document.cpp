@@ -23,6 +23,13 @@ void Document::reset()
     resetModel(*model_);
     results_.reset();
     dataExtension_ = ".SDW";
+    onDisk_ = {};
+}
+
+bool Document::changedOnDisk() const
+{
+    if (model_->dataName.empty()) return false;
+    return identifyFile(dataPath()) != onDisk_;
 }
 
 ReadResult Document::open(const fs::path& path)
@@ -32,6 +39,7 @@ ReadResult Document::open(const fs::path& path)
         dataDirectory_ = path.has_parent_path() ? path.parent_path() : fs::path(".");
         dataExtension_ = path.extension().string();
         results_.reset();
+        onDisk_ = identifyFile(path);
     }
     return r;
 }
@@ -42,7 +50,9 @@ WriteResult Document::save()
     if (model_->dataName.empty())
         return {false, Message{"データファイル名が決まっていません。名前を付けて保存してください。",
                                "error"}};
-    return writeDataFile(*model_, dataPath());
+    WriteResult w = writeDataFile(*model_, dataPath());
+    if (w.ok) onDisk_ = identifyFile(dataPath());
+    return w;
 }
 
 WriteResult Document::saveAs(const fs::path& path)
@@ -51,6 +61,7 @@ WriteResult Document::saveAs(const fs::path& path)
     if (w.ok) {
         dataDirectory_ = path.has_parent_path() ? path.parent_path() : fs::path(".");
         dataExtension_ = path.extension().string();
+        onDisk_ = identifyFile(dataPath());
     }
     return w;
 }

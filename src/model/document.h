@@ -9,6 +9,7 @@
 
 #include "model/message.h"
 #include "model/model.h"
+#include "model/safe_file.h"
 #include "model/sdw_file.h"
 
 namespace keltora {
@@ -42,6 +43,10 @@ class Document {
     WriteResult save();
     WriteResult saveAs(const std::filesystem::path& path);
 
+    // The data file on disk is no longer what this document last read or wrote: another
+    // program changed, touched or deleted it. False for an untitled document.
+    bool changedOnDisk() const;
+
     // Results of the last calculation; null when there are none.
     const std::shared_ptr<CalculationResults>& results() const { return results_; }
     void setResults(std::shared_ptr<CalculationResults> r) { results_ = std::move(r); }
@@ -52,6 +57,7 @@ class Document {
     std::filesystem::path dataDirectory_;
     std::string dataExtension_ = ".SDW"; // of the file opened or saved last
     std::shared_ptr<CalculationResults> results_;
+    FileIdentity onDisk_; // the data file as last read or written
 };
 
 } // namespace keltora

@@ -140,6 +140,7 @@ class Collector {
                      type.c_str(), count),
                  "メッセージ"});
         note(incomplete_, "座標が欠けている図形が%d個あります。その図形は読み込みません。");
+        if (incomplete_ > 0 || countMismatch_ > 0) d_.dataLoss = true;
         note(countMismatch_,
              "頂点数と座標の数が合わないLWPOLYLINEが%d本あります。座標の通りに読み込みます。");
         note(d_.blockSegments, "ブロック定義(BLOCKS)の中の線分%d本も読み込みました。"
@@ -409,10 +410,12 @@ DxfReadResult parseDxf(const std::string& bytesIn, const std::string& displayNam
         return r;
     }
     collector.finish();
-    if (!sawEof)
+    if (!sawEof) {
         d.warnings.push_back({"ファイルの終わり(EOF)がありません。ファイルが途中で切れている"
                               "可能性があります。",
                               "メッセージ"});
+        d.dataLoss = true;
+    }
     return r;
 }
 

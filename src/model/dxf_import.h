@@ -50,6 +50,9 @@ struct DxfDrawing {
     std::map<std::string, int> skippedEntities;
     std::map<std::string, int> straightenedArcs;
     MessageList warnings; // things the user should know (the above in words, damaged entities)
+    // The drawing did not read whole (it ends without EOF, entities lack coordinates): the
+    // terrain would differ from the drawing in ways the user cannot see.
+    bool dataLoss = false;
 };
 
 struct DxfReadResult {

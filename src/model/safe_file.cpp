@@ -5,13 +5,48 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
 namespace keltora {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// How old a temporary of ours must be before a later save takes it for the leftover of a
+// save that was killed: a save lasts milliseconds, so one this old belongs to no save
+// still running (in this process or another).
+constexpr auto kStaleTemporaryAge = std::chrono::seconds(60);
+
+// Removes ".NAME.XXXXXX" files beside path (mkstemp's six letters or digits) that a killed
+// save left, except `current`. Failures are ignored: the save itself has succeeded.
+void removeStaleTemporaries(const fs::path& dir, const fs::path& path, const fs::path& current)
+{
+    const std::string prefix = "." + path.filename().string() + ".";
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool pattern = true;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i)
+            pattern = pattern && std::isalnum(static_cast<unsigned char>(name[i]));
+        std::error_code fec;
+        if (!pattern || it->path().filename() == current.filename() || !it->is_regular_file(fec) ||
+            it->is_symlink(fec))
+            continue;
+        const auto written = fs::last_write_time(it->path(), fec);
+        if (fec || now - written < kStaleTemporaryAge) continue;
+        fs::remove(it->path(), fec);
+    }
+}
+
+} // namespace
 
 std::optional<std::string> writeFileAtomically(const fs::path& pathIn, const std::string& bytes)
 {
@@ -79,6 +114,7 @@ std::optional<std::string> writeFileAtomically(const fs::path& pathIn, const std
         ::unlink(tmpl.c_str());
         return std::string(std::strerror(err));
     }
+    removeStaleTemporaries(dir, path, tmpl);
     return std::nullopt;
 }
 
@@ -109,6 +145,27 @@ std::optional<std::string> readWholeFile(const fs::path& path, std::string* erro
         return std::nullopt;
     }
     return data;
+}
+
+FileIdentity identifyFile(const fs::path& path)
+{
+    FileIdentity id;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return id;
+    id.exists = true;
+    id.size = fs::file_size(path, ec);
+    id.time = fs::last_write_time(path, ec);
+    std::uint64_t h = 14695981039346656037ull;
+    std::ifstream in(path, std::ios::binary);
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i) {
+            h ^= static_cast<unsigned char>(buf[i]);
+            h *= 1099511628211ull;
+        }
+    }
+    id.hash = h;
+    return id;
 }
 
 } // namespace keltora

@@ -2,6 +2,7 @@
 // folder and is renamed over the target, so a failed write never destroys the old file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@ namespace keltora {
 // previous file, if any, is then unchanged. A file without any write permission bit is
 // treated as write-protected and not replaced. A symbolic link is kept: the file it points
 // to is replaced. Anything but a regular file (folder, device, FIFO, socket) is refused.
+// After a successful write, temporaries of the same file that a killed save left behind
+// (".NAME.XXXXXX", at least a minute old) are removed.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path,
                                                const std::string& bytes);
 
@@ -19,6 +22,17 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
 // Files larger than maxBytes are refused.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* error,
                                          std::size_t maxBytes = 256u << 20);
+
+// What a file on disk was when it was last read or written, to tell whether another
+// program has changed (or deleted, or touched) it since.
+struct FileIdentity {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    std::uint64_t hash = 0; // FNV-1a of the bytes
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identifyFile(const std::filesystem::path& path);
 
 // Splits text into lines at LF, dropping a CR before the LF (CR LF and LF files read alike).
 template <typename Fn> void forEachLine(const std::string& text, Fn&& fn);

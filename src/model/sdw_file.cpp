@@ -411,37 +411,78 @@ class LineReader {
 
 class Parser {
   public:
-    Parser(LineReader& in, int version) : in_(in), version_(version) {}
+    // utf8: the file is UTF-8 (else CP932); what the warnings quote is kept as UTF-8.
+    Parser(LineReader& in, int version, bool utf8) : in_(in), version_(version), utf8_(utf8) {}
 
     bool has(int since) const { return version_ >= since; }
+    // Passes over a line; a comment line names the values of the lines after it.
     void skip(int since = 0)
     {
-        if (has(since)) in_.next();
+        if (!has(since)) return;
+        if (const std::string* l = in_.next(); l && isCommentLine(*l)) {
+            std::string_view name(*l);
+            while (!name.empty() && (name.front() == '$' || name.front() == ' '))
+                name.remove_prefix(1);
+            field_ = text(name);
+        }
     }
-    // Reads one value line and scans it; a line that yields fewer fields than expected
-    // keeps the unfilled fields and is recorded with its line number.
+    // Reads one value line strictly: every field must be a whole number of its kind. A line
+    // that does not read keeps the fields from the one that failed on and is recorded with
+    // its line number, the values' name (the comment above it, or `name`) and the text found.
     template <typename... Ptrs> void scan(const char* fmt, int expected, Ptrs... ptrs)
     {
         const std::string* l = in_.next();
         if (!l) return;
-        int n = cscan(l->c_str(), fmt, ptrs...);
-        if (n < expected) noteBad(*l);
+        scanLine(*l, fmt, expected, nullptr, ptrs...);
+    }
+    template <typename... Ptrs> void scanNamed(const char* name, const char* fmt, Ptrs... ptrs)
+    {
+        const std::string* l = in_.next();
+        if (!l) return;
+        scanLine(*l, fmt, static_cast<int>(sizeof...(Ptrs)), name, ptrs...);
+    }
+    template <typename... Ptrs>
+    void scanLine(const std::string& l, const char* fmt, int expected, const char* name,
+                  Ptrs... ptrs)
+    {
+        FieldProblem problem;
+        const int n = strictScan(l, fmt, &problem, ptrs...);
+        problem.text = text(problem.text);
+        if (n < expected || problem.failed())
+            bad_.push_back({lineNumber(), text(l), name ? std::string(name) : field_, problem,
+                            expected, true});
     }
     const std::string* raw() { return in_.next(); }
     // True once a read has run past the end of the file.
     bool ended() const { return in_.ended(); }
     int lineNumber() const { return static_cast<int>(in_.lineNumber()); }
-    // The line just read could not be parsed.
-    void noteBad(const std::string& text) { bad_.push_back({lineNumber(), text}); }
+    // The line just read holds a count that cannot be (text: why).
+    void noteCount(const std::string& line, std::string why)
+    {
+        bad_.push_back(
+            {lineNumber(), text(line), field_, FieldProblem{0, std::move(why)}, 1, false});
+    }
     struct BadLine {
         int line;
-        std::string text;
+        std::string text;     // UTF-8, as all below
+        std::string field;    // the values' name
+        FieldProblem problem; // the field that did not read
+        int fields;           // fields the line should hold
+        bool unreadable;      // false: read, but not a count that can be
     };
     const std::vector<BadLine>& badLines() const { return bad_; }
+    static bool isCommentLine(const std::string& l) { return !l.empty() && l[0] == '$'; }
 
   private:
+    std::string text(std::string_view fileText) const
+    {
+        return utf8_ ? std::string(fileText) : cp932ToUtf8(fileText);
+    }
+
     LineReader& in_;
     int version_;
+    bool utf8_;
+    std::string field_;
     std::vector<BadLine> bad_;
 };
 
@@ -530,7 +571,7 @@ ReadResult parseDataFile(const std::string& bytes, SlopeModel& target, SdwPart p
     result.version = version;
 
     SlopeModel m = target; // fields the file does not hold keep their values
-    Parser p(in, version);
+    Parser p(in, version, result.utf8);
     CalcConditions& c = m.conditions;
 
     p.skip(); // "$   検討条件"
@@ -593,6 +634,7 @@ ReadResult parseDataFile(const std::string& bytes, SlopeModel& target, SdwPart p
         int count = 0;
         p.scan("%d", 1, &count);
         const int countLine = p.lineNumber();
+        if (count < 0) p.noteCount(cformat("%d", count), "負の点数");
         p.skip();
         m.referenceLine = CohesionReferenceLine{};
         if (count < 0) count = 0;
@@ -679,6 +721,7 @@ ReadResult parseDataFile(const std::string& bytes, SlopeModel& target, SdwPart p
         int count = 0;
         p.scan("%d", 1, &count);
         const int countLine = p.lineNumber();
+        if (count < 0) p.noteCount(cformat("%d", count), "負のデータ数");
         p.skip();
         if (count < 0) count = 0;
         for (int k = 0; k < count && !p.ended(); ++k) {
@@ -789,7 +832,7 @@ ReadResult parseDataFile(const std::string& bytes, SlopeModel& target, SdwPart p
         }
         TerrainPoint& pt = m.points[static_cast<size_t>(m.pointCount)];
         pt = TerrainPoint{};
-        if (cscan(l->c_str(), "%d,%lf,%lf", &pt.number, &pt.x, &pt.y) < 3) p.noteBad(*l);
+        p.scanLine(*l, "%d,%lf,%lf", 3, nullptr, &pt.number, &pt.x, &pt.y);
         if (pt.number >= 0 && pt.number != m.pointCount) {
             pt.number = m.pointCount; // a point's number is its slot
             if (renumbered++ == 0) firstRenumbered = p.lineNumber();
@@ -807,9 +850,8 @@ ReadResult parseDataFile(const std::string& bytes, SlopeModel& target, SdwPart p
         }
         TerrainLine& ln = m.lines[static_cast<size_t>(m.lineCount)];
         ln = TerrainLine{};
-        if (cscan(l->c_str(), "%d,%d,%d,%d", &ln.kind, &ln.startPoint, &ln.endPoint, &ln.drawFlag) <
-            4)
-            p.noteBad(*l);
+        p.scanLine(*l, "%d,%d,%d,%d", 4, nullptr, &ln.kind, &ln.startPoint, &ln.endPoint,
+                   &ln.drawFlag);
         ++m.lineCount;
     }
     for (int k = m.lineCount; k < kMaxLines; ++k)
@@ -823,18 +865,26 @@ ReadResult parseDataFile(const std::string& bytes, SlopeModel& target, SdwPart p
         }
         SoilBlock b;
         const int groupLine = p.lineNumber();
-        if (cscan(l->c_str(), "%d", &b.number) < 1) p.noteBad(*l);
-        p.scan("%lf,%lf", 2, &b.seed.x, &b.seed.y);
-        for (double* v : {&b.unitWeight, &b.effectiveUnitWeight, &b.cohesionGradient,
-                          &b.baseCohesion, &b.frictionAngle, &b.pileReplacementRatio,
-                          &b.stressShareRatio, &b.pileUnitWeight, &b.pileFrictionAngle})
-            p.scan("%lf", 1, v);
-        p.scan("%d", 1, &b.labelMode);
-        p.scan("%lf,%lf", 2, &b.labelPos.x, &b.labelPos.y);
-        p.scan("%lf,%lf", 2, &b.reserved[0], &b.reserved[1]);
-        p.scan("%lf,%lf", 2, &b.reserved[2], &b.reserved[3]);
-        p.scan("%d", 1, &b.kind);
-        p.scan("%d", 1, &b.hasSandPiles);
+        p.scanLine(*l, "%d", 1, "ブロック番号", &b.number);
+        p.scanNamed("ブロックの位置X,Y", "%lf,%lf", &b.seed.x, &b.seed.y);
+        const std::pair<const char*, double*> reals[] = {
+            {"湿潤単位体積重量γt", &b.unitWeight},
+            {"水中単位体積重量γ'", &b.effectiveUnitWeight},
+            {"粘着力の深さ方向の増加率K", &b.cohesionGradient},
+            {"粘着力C0", &b.baseCohesion},
+            {"内部摩擦角φ", &b.frictionAngle},
+            {"砂杭の置換率", &b.pileReplacementRatio},
+            {"砂杭の応力分担比", &b.stressShareRatio},
+            {"砂杭の単位体積重量", &b.pileUnitWeight},
+            {"砂杭の内部摩擦角", &b.pileFrictionAngle}};
+        for (const auto& [name, v] : reals)
+            p.scanNamed(name, "%lf", v);
+        p.scanNamed("土質条件の作図方法", "%d", &b.labelMode);
+        p.scanNamed("土質条件の配置位置X,Y", "%lf,%lf", &b.labelPos.x, &b.labelPos.y);
+        p.scanNamed("予備の値", "%lf,%lf", &b.reserved[0], &b.reserved[1]);
+        p.scanNamed("予備の値", "%lf,%lf", &b.reserved[2], &b.reserved[3]);
+        p.scanNamed("ブロックの種類", "%d", &b.kind);
+        p.scanNamed("砂杭の有無", "%d", &b.hasSandPiles);
         if (m.blockCount >= kMaxBlocks) {
             if (droppedBlocks++ == 0) firstDroppedBlock = groupLine;
             continue;
@@ -874,12 +924,32 @@ ReadResult parseDataFile(const std::string& bytes, SlopeModel& target, SdwPart p
     // thousands), then how many more.
     constexpr std::size_t kListedBadLines = 20;
     const auto& bad = p.badLines();
+    auto decoded = [](const std::string& text, std::size_t limit) {
+        if (cp932Length(text) <= limit) return text;
+        return truncateToCp932Bytes(text, limit) + "...";
+    };
     for (std::size_t k = 0; k < bad.size() && k < kListedBadLines; ++k) {
-        std::string shown = result.utf8 ? bad[k].text : cp932ToUtf8(bad[k].text);
-        if (shown.size() > 40) shown = truncateToCp932Bytes(shown, 40) + "...";
-        note(bad[k].line,
-             cformat("「%s」を値として読み取れませんでした。読み取れなかった値は変更していません。",
-                     shown.c_str()),
+        const Parser::BadLine& b = bad[k];
+        const std::string shown = decoded(b.text, 40);
+        const std::string field = decoded(b.field, 60);
+        const std::string found = decoded(b.problem.text, 40);
+        std::string detail;
+        if (!b.unreadable)
+            detail = cformat("「%s」の値 %s は%sです", field.c_str(), shown.c_str(), found.c_str());
+        else if (b.problem.index >= b.fields)
+            detail = cformat("「%s」の値の後ろに余計な文字「%s」があります", field.c_str(),
+                             found.c_str());
+        else if (b.problem.failed() && found.empty())
+            detail = cformat("「%s」の%d番目の値がありません", field.c_str(), b.problem.index + 1);
+        else if (b.problem.failed())
+            detail = cformat("「%s」の%d番目の値「%s」が数値ではありません", field.c_str(),
+                             b.problem.index + 1, found.c_str());
+        note(b.line,
+             b.unreadable
+                 ? cformat("「%s」を値として読み取れませんでした(%s)。読み取れなかった値は変更し"
+                           "ていません。",
+                           shown.c_str(), detail.c_str())
+                 : cformat("%s。0として読み込みました。", detail.c_str()),
              true);
     }
     if (bad.size() > kListedBadLines)

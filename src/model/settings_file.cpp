@@ -37,9 +37,17 @@ Settings parseSettings(const std::string& bytes, const std::string& startDirecto
             const size_t at = 1 + kRecentFiles + k;
             if (at >= lines.size()) break;
             WindowSize w = s.windowSizes[k];
-            if (cscan(lines[at].c_str(), "%d %d %d %d", &w.width, &w.height, &w.unused1,
-                      &w.unused2) == 4)
+            FieldProblem bad;
+            if (strictScan(lines[at], " %d %d %d %d", &bad, &w.width, &w.height, &w.unused1,
+                           &w.unused2) == 4 &&
+                !bad.failed())
                 s.windowSizes[k] = w;
+            else
+                s.warnings.push_back(
+                    {cformat("%s %zu行目: 「%s」を画面の大きさ(4つの整数)として読み取れません"
+                             "でした。この画面は既定の大きさにしました。",
+                             kSettingsFileName, at + 1, lines[at].c_str()),
+                     "メッセージ"});
         }
     }
     return s;

@@ -26,6 +26,7 @@ struct Settings {
     std::string dataDirectory;                         // UTF-8
     std::array<std::string, kRecentFiles> recentFiles; // full paths, most recent first
     std::array<WindowSize, kWindowSizeEntries> windowSizes = defaultWindowSizes();
+    MessageList warnings; // lines of the file that did not read (their sizes stay the defaults)
 
     static std::array<WindowSize, kWindowSizeEntries> defaultWindowSizes();
 };

@@ -12,6 +12,9 @@
 namespace keltora {
 namespace {
 
+// Rows are entered to the millimetre: a last row this close to the toe reaches it.
+constexpr double kSheetPileToeTolerance = 0.0005;
+
 std::string_view trimmed(std::string_view s)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -132,6 +135,7 @@ SheetPileImportResult parseSheetPile(SlopeModel& model, const std::string& bytes
         sp.passiveLabelMode[k] = -1;
     }
 
+    if (r.rowsIgnored > 0) r.dataLoss = true;
     if (r.rowsIgnored > 0)
         r.warnings.push_back(
             {cformat("矢板受動土圧は%d行までです。超えた%d行は読み込みませんでした。",
@@ -140,11 +144,25 @@ SheetPileImportResult parseSheetPile(SlopeModel& model, const std::string& bytes
     int trailing = 0;
     for (size_t i = end + 1; i < lines.size(); ++i)
         trailing += !trimmed(lines[i]).empty();
-    if (end < lines.size() && (trailing > 0 || !trimmed(lines[end]).empty()))
+    if (end < lines.size() && (trailing > 0 || !trimmed(lines[end]).empty())) {
         r.warnings.push_back({cformat("矢板受動土圧の表は%zu行目で終わりました。それ以降の"
                                       "行は読み込んでいません。",
                                       end + 1),
                               "メッセージ"});
+        r.dataLoss = true;
+    }
+    // The table runs from the top down to the toe; a file that ends before its rows reach
+    // the toe was most likely cut.
+    if (end == lines.size() && count > 0 &&
+        sp.passiveY[static_cast<size_t>(count - 1)] > sp.toeY + kSheetPileToeTolerance) {
+        r.warnings.push_back(
+            {cformat("矢板受動土圧の表が矢板根入れ高(%s m)に届く前にファイルが終わっています"
+                     "(最後の変化高さ %s m)。ファイルが途中で切れている可能性があります。",
+                     cformat("%.3f", sp.toeY).c_str(),
+                     cformat("%.3f", sp.passiveY[static_cast<size_t>(count - 1)]).c_str()),
+             "メッセージ"});
+        r.dataLoss = true;
+    }
     for (int k = 1; k < count; ++k)
         if (sp.passiveY[static_cast<size_t>(k)] > sp.passiveY[static_cast<size_t>(k - 1)]) {
             r.warnings.push_back({cformat("矢板受動土圧の変化高さが上から下の順になっていません"

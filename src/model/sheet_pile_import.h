@@ -16,6 +16,9 @@ struct SheetPileImportResult {
     std::optional<Message> error; // set when status != 0; the model is then unchanged
     MessageList warnings;         // rows not taken, table order
     int rowsIgnored = 0;          // row lines beyond the 64-row table
+    // Rows were not taken (beyond the table, after a line that ended it) or the file ends
+    // before its table reaches the pile's toe: the settings differ from the file.
+    bool dataLoss = false;
 };
 
 // Reads the file at path into model.sheetPile: x and allowableShear become 0, topY, toeY,

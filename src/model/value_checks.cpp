@@ -68,6 +68,16 @@ std::vector<ValueFinding> checkPhysicalValues(const SlopeModel& m)
         out.push_back({ValueFinding::Kind::Method, -1,
                        cformat("検討方法のコード %d は使えません。使えるのは %s です。", method,
                                methodCodesText().c_str())});
+    const CalcConditions& c = m.conditions;
+    auto positive = [&out](double v, const char* what) {
+        if (!(v > 0.0))
+            out.push_back({ValueFinding::Kind::Conditions, -1,
+                           cformat("%sが %s です。0より大きい値でなければなりません。", what,
+                                   cformat("%.3f", v).c_str())});
+    };
+    positive(c.sliceWidth, "分割幅");
+    positive(c.allowableSafetyFactor, "許容安全率");
+    positive(c.maxSafetyFactor, "最大安全率");
     return out;
 }
 

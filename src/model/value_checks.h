@@ -12,14 +12,14 @@
 namespace keltora {
 
 struct ValueFinding {
-    enum class Kind { Block, Line, Method };
+    enum class Kind { Block, Line, Method, Conditions };
     Kind kind = Kind::Block;
     int element = -1; // block or line slot; -1 for the method
     std::string text; // UTF-8, Japanese, one sentence naming the element and the value
 };
 
 // Every physically meaningless value, blocks first (in slot order), then lines, then the
-// method code. Free slots are not checked.
+// method code, then the calculation conditions. Free slots are not checked.
 std::vector<ValueFinding> checkPhysicalValues(const SlopeModel& model);
 
 // The valid method codes in words, for messages about an unknown one:

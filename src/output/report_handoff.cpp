@@ -125,7 +125,13 @@ ReportCommandOutcome runReportCommand(const ReportInput& input, const std::files
             *input.model, input.results != nullptr && out.reportStatus == 0 ? *input.results : none,
             input.dataPathWithoutExtension, dir, out.log);
     writeHandOffFile(dir, out.reportStatus != 0, out.log);
-    if (startViewer) out.viewerStatus = startReportViewer(reportViewerCommand(), dir, idle);
+    // A report with a file missing would look complete in the viewer: it is not shown.
+    if (startViewer && !out.log.failed.empty())
+        out.log.messages.push_back(
+            {"計算書のファイルを書き込めなかったため、計算書ビューアを起動しませんでした。",
+             "error"});
+    else if (startViewer)
+        out.viewerStatus = startReportViewer(reportViewerCommand(), dir, idle);
     return out;
 }
 

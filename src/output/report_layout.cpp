@@ -205,6 +205,27 @@ std::vector<std::string> fillForm(const ReportForm& form, const std::map<int, st
 
 FormLibrary::FormLibrary(std::vector<fs::path> folders) : folders_(std::move(folders)) {}
 
+std::vector<std::string> FormLibrary::missing() const
+{
+    std::vector<std::string> out;
+    for (const auto& [name, form] : cache_)
+        if (!form) out.push_back(name);
+    return out;
+}
+
+std::string FormLibrary::missingMessage() const
+{
+    const std::vector<std::string> names = missing();
+    if (names.empty()) return {};
+    std::string list, searched;
+    for (const std::string& n : names)
+        list += (list.empty() ? "" : ", ") + n;
+    for (const fs::path& dir : folders_)
+        if (!dir.empty()) searched += (searched.empty() ? "" : ", ") + dir.string();
+    return "帳票の様式 " + list +
+           " が見つかりません。帳票は作成していません。探したフォルダ: " + searched;
+}
+
 const ReportForm* FormLibrary::find(const std::string& name)
 {
     auto it = cache_.find(name);

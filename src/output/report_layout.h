@@ -45,6 +45,10 @@ class FormLibrary {
     explicit FormLibrary(std::vector<std::filesystem::path> folders);
     const ReportForm* find(const std::string& name);
     const std::vector<std::filesystem::path>& folders() const { return folders_; }
+    // The forms looked up and not found (or not readable), in name order.
+    std::vector<std::string> missing() const;
+    // "様式 A, B が見つかりません。探したフォルダ: …" for missing(); empty when none is.
+    std::string missingMessage() const;
 
   private:
     std::vector<std::filesystem::path> folders_;

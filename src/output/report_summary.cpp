@@ -43,6 +43,9 @@ std::string fixed(double v, int decimals)
     return cformat("%.*f", decimals, v);
 }
 
+// Columns of a text line of the summary form (its field is 91 wide).
+constexpr int kSummaryTextColumns = 88;
+
 class SummaryWriter {
   public:
     SummaryWriter(const SlopeModel& m, const CalculationResults& r) : m_(m), r_(r) {}
@@ -56,6 +59,24 @@ class SummaryWriter {
     {
         t_.line("$0  SB_SM05.PFM");
         t_.field(0, s);
+    }
+    // A sentence longer than a text line goes on over as many lines as it needs.
+    void paragraph(const std::string& s)
+    {
+        const std::u32string all = decodeUtf8(s);
+        std::u32string line;
+        int used = 0;
+        for (char32_t c : all) {
+            const int w = reportColumnWidth(c);
+            if (used + w > kSummaryTextColumns) {
+                text(encodeUtf8(line));
+                line.clear();
+                used = 0;
+            }
+            line.push_back(c);
+            used += w;
+        }
+        if (!line.empty()) text(encodeUtf8(line));
     }
     // One row of two label / value / unit triples (the second may be empty).
     void pair(const std::string& l1, const std::string& v1, const std::string& u1,
@@ -78,6 +99,8 @@ class SummaryWriter {
         t_.line(reportStampLine(m_, dataPath));
         titleBlock(dataPath);
         verdictBlock();
+        for (const std::string& w : r_.warnings)
+            paragraph("※" + w);
         conditions();
         critical();
         t_.line(cformat("$G  %s  %d", kSummaryFigureName, kSummaryFigureLines));

@@ -72,6 +72,12 @@ int report(const fs::path& workDir, const fs::path& pdf, const fs::path& program
     QGuiApplication app(argc, argv);
     FormLibrary forms(reportFormFolders(workDir, {}, programDir));
     ReportLayout layout = layoutReport(workDir, files, forms);
+    // A report with a form missing would print "［様式 … がありません］" where its pages
+    // belong and pass for a finished one: nothing is rendered then.
+    if (const std::string missing = forms.missingMessage(); !missing.empty()) {
+        std::fprintf(stderr, "keltora report: %s\n", missing.c_str());
+        return 2;
+    }
     for (const auto& w : layout.warnings)
         std::fprintf(stderr, "%s\n", w.c_str());
     QString error;

@@ -53,6 +53,19 @@ CalculationCommands::~CalculationCommands() = default;
 void CalculationCommands::runCalculation()
 {
     if (worker_->isRunning()) return;
+    // A section that did not read as written gives a verdict only when the user says so.
+    const QStringList& lost = window_.lostDataLines();
+    lostDataRun_ = !lost.isEmpty();
+    if (lostDataRun_ &&
+        window_.asker().askDefaultNo(
+            tr("確認"),
+            tr("ファイルの読み込みでデータが失われています。このまま計算しますか？") +
+                QStringLiteral("\n\n") + lost.mid(0, kListedLostLines).join(QLatin1Char('\n')) +
+                (lost.size() > kListedLostLines
+                     ? QStringLiteral("\n") + tr("ほか %1 件").arg(lost.size() - kListedLostLines)
+                     : QString())) != Answer::Yes)
+        return;
+    if (!holdWorkFolder(calcLock_, "安定検討計算")) return;
     SectionDocument& doc = window_.sectionDocument();
     CalcOptions options;
     options.workDir = window_.startDirectory();
@@ -63,7 +76,30 @@ void CalculationCommands::runCalculation()
     if (!worker_->start(doc.model(), options)) {
         messageWindow_->hide();
         setBusy(false);
+        calcLock_.release();
     }
+}
+
+bool CalculationCommands::holdWorkFolder(WorkFolderLock& lock, const char* what)
+{
+    WorkLockRequest request;
+    request.folder = window_.startDirectory();
+    request.holder = std::string("keltora-gui ") + what;
+    request.wait = false;
+    WorkLockResult r = lockWorkFolder(request);
+    if (r.lock.held()) {
+        lock = std::move(r.lock);
+        return true;
+    }
+    const QString folder = QString::fromStdString(window_.startDirectory().string());
+    window_.showMessage(
+        {(r.busy
+              ? tr("作業フォルダ %1 は %2 が使用中です。終わってからもう一度実行してください。")
+                    .arg(folder, QString::fromStdString(r.heldBy))
+              : tr("作業フォルダ %1 を使えません。%2").arg(folder, QString::fromStdString(r.error)))
+             .toStdString(),
+         "error"});
+    return false;
 }
 
 void CalculationCommands::onProgress(const CalculationProgress& p)
@@ -73,8 +109,14 @@ void CalculationCommands::onProgress(const CalculationProgress& p)
     messageWindow_->setProgress(p.done, p.total);
 }
 
-void CalculationCommands::onFinished(const CalculationRun& run)
+void CalculationCommands::onFinished(const CalculationRun& finished)
 {
+    CalculationRun run = finished;
+    if (lostDataRun_ && run.results) {
+        // The results are the worker's; the note goes into a copy the document keeps.
+        run.results = std::make_shared<CalculationResults>(*run.results);
+        markLostDataRun(run.outcome, *run.results);
+    }
     messageWindow_->hide();
     SectionDocument& doc = window_.sectionDocument();
     // Flag, date and time, then the results, which tell the views once.
@@ -83,6 +125,7 @@ void CalculationCommands::onFinished(const CalculationRun& run)
         return true;
     });
     doc.setResults(run.results); // the view redraws with the results
+    calcLock_.release();
     setBusy(false);
     for (const Message& m : run.outcome.messages)
         window_.showMessage(m);
@@ -129,8 +172,10 @@ void CalculationCommands::showResultTable()
 void CalculationCommands::drawFigure()
 {
     const SectionDocument& doc = window_.sectionDocument();
-    launcher_->startPlot(doc.model(), doc.hasValidResults() ? doc.results() : nullptr,
-                         window_.startDirectory());
+    if (launcher_->isBusy() || !holdWorkFolder(launchLock_, "計算対象図の作図")) return;
+    if (!launcher_->startPlot(doc.model(), doc.hasValidResults() ? doc.results() : nullptr,
+                              window_.startDirectory()))
+        launchLock_.release();
 }
 
 bool CalculationCommands::saveFigureDxf()
@@ -156,12 +201,16 @@ bool CalculationCommands::saveFigureDxf()
 void CalculationCommands::printReport()
 {
     const SectionDocument& doc = window_.sectionDocument();
-    launcher_->startReport(doc.model(), doc.hasValidResults() ? doc.document().results() : nullptr,
-                           doc.document().dataPath(), window_.startDirectory());
+    if (launcher_->isBusy() || !holdWorkFolder(launchLock_, "計算書の印刷")) return;
+    if (!launcher_->startReport(doc.model(),
+                                doc.hasValidResults() ? doc.document().results() : nullptr,
+                                doc.document().dataPath(), window_.startDirectory()))
+        launchLock_.release();
 }
 
 void CalculationCommands::onLaunchFinished(ExternalLauncher::Job job, const LaunchOutcome& outcome)
 {
+    launchLock_.release();
     for (const Message& m : outcome.messages)
         window_.showMessage(m);
     if (!outcome.note.isEmpty()) {

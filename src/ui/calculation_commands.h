@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "model/work_lock.h"
 #include "ui/calculation_worker.h"
 #include "ui/external_launch.h"
 
@@ -54,6 +55,9 @@ class CalculationCommands : public QObject {
     void onLaunchFinished(ExternalLauncher::Job job, const LaunchOutcome& outcome);
     void setBusy(bool busy);
     void updateLaunchCommands();
+    // Takes the start directory for a run (what: the command's words); false, after telling
+    // the user who holds it, when another run (another window, a command line) has it.
+    bool holdWorkFolder(WorkFolderLock& lock, const char* what);
 
     MainWindow& window_;
     CalculationWorker* worker_ = nullptr;
@@ -61,6 +65,13 @@ class CalculationCommands : public QObject {
     ResultTableDialog* resultTable_ = nullptr;
     ExternalLauncher* launcher_ = nullptr;
     std::vector<QPointer<QAction>> disabled_; // what setBusy(true) disabled
+    // The start directory held for the calculation, and for a figure or report job.
+    WorkFolderLock calcLock_;
+    WorkFolderLock launchLock_;
+    // The run goes on with a section that read with lost data (the user said yes).
+    bool lostDataRun_ = false;
+    // Lost lines listed in the question; the rest are counted.
+    static constexpr int kListedLostLines = 15;
 };
 
 } // namespace keltora::ui

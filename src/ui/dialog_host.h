@@ -65,6 +65,15 @@ class DialogHost {
     virtual void rememberWindowSize(int entry, QSize size) = 0;
     // A message box with the message's caption.
     virtual void tell(const Message& message) = 0;
+    // A file to import did not read whole (`what` names it, `warnings` say how): true when
+    // the user says to import what was read anyway (いいえ is the default). Without a
+    // window to ask, no.
+    virtual bool confirmLostData(const QString& what, const MessageList& warnings)
+    {
+        (void)what;
+        (void)warnings;
+        return false;
+    }
     // A file-open dialog: the chosen path, or an empty text when cancelled.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
     // The folder of the data files (the file dialogs start there).

@@ -153,6 +153,9 @@ void runDxfImportCommand(DialogDocument& document, DialogHost& host,
         host.tell(read.error.value_or(Message{"DXFファイルを読み込めません。", "error"}));
         return;
     }
+    if (read.drawing.dataLoss &&
+        !host.confirmLostData(QObject::tr("DXFファイル"), read.drawing.warnings))
+        return;
     DxfImportDialog dialog(document, host, std::move(read.drawing), QFileInfo(path).fileName(),
                            parent);
     if (dialog.exec() != QDialog::Accepted) return;

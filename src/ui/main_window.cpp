@@ -672,6 +672,7 @@ void MainWindow::newDocument()
     document_->document().reset();
     document_->markSaved();
     readWithLoss_ = false;
+    lostData_.clear();
     updateCaption();
     emit editingReset();
     setGuideText(tr8(kIdleGuideText));
@@ -715,6 +716,8 @@ bool MainWindow::openFile(const QString& path)
     if (r.status == 0) {
         document_->markSaved();
         readWithLoss_ = r.dataLoss();
+        lostData_.clear();
+        noteLostData(r);
         emit editingReset();
         setGuideText(tr8(kIdleGuideText));
     }
@@ -768,6 +771,7 @@ bool MainWindow::loadPartFrom(SdwPart part, const QString& path)
                        : part == SdwPart::Blocks   ? "ブロック読み込み"
                                                    : "地形読み込み";
     document_->replaceModel(tr8(undo), std::move(copy));
+    noteLostData(r);
     if (!r.warnings.empty()) showMessages(r.warnings);
     emit editingReset();
     setGuideText(tr8(kIdleGuideText));
@@ -775,10 +779,26 @@ bool MainWindow::loadPartFrom(SdwPart part, const QString& path)
     return true;
 }
 
+void MainWindow::noteLostData(const ReadResult& r)
+{
+    for (const FileWarning& w : r.fileWarnings)
+        if (w.dataLoss)
+            lostData_ << (w.line > 0 ? tr("%1行目: ").arg(w.line) : QString()) +
+                             QString::fromStdString(w.text);
+}
+
 bool MainWindow::save()
 {
     if (document_->model().modified <= 0) return true;
     if (document_->model().dataName.empty() || readWithLoss_) return saveAs();
+    // Another program's change to the file is never overwritten without asking.
+    if (document_->document().changedOnDisk() &&
+        asker_->askDefaultNo(
+            tr("確認"), tr("ファイルが他のプログラムで変更されています。上書きしますか？") +
+                            QStringLiteral("\n") +
+                            QString::fromStdString(document_->document().dataPath().string())) !=
+            Answer::Yes)
+        return false;
     const WriteResult w = document_->document().save();
     if (!w.ok) {
         if (w.error) showMessage(*w.error);
@@ -804,6 +824,7 @@ bool MainWindow::saveAs()
     }
     document_->markSaved();
     readWithLoss_ = false;
+    lostData_.clear();
     settings_.setDataDirectory(fromPath(file.parent_path()));
     updateCaption();
     settings_.addRecentFile(fromPath(file));

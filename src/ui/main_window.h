@@ -47,6 +47,10 @@ class MainWindow : public QMainWindow {
     // Several messages in one box (the caption of the first).
     void showMessages(const MessageList& messages);
     QuestionAsker& asker() { return *asker_; }
+    // The warnings of lost data of the file(s) the document was read from ("12行目: ..."):
+    // the model differs from them, and no verdict is given from it without the user's
+    // consent. Empty once the document is new, read whole without loss, or saved as.
+    const QStringList& lostDataLines() const { return lostData_; }
     // The window and its document as the dialogs see them (main_window_dialogs.cpp): the
     // edit modes open the block, coordinate and parallel-line dialogs with these.
     DialogHost& dialogHost();
@@ -132,6 +136,8 @@ class MainWindow : public QMainWindow {
     // The open file was read with values missing or unreadable: saving goes to a name the
     // user picks, so that the file as it is on disk is not overwritten by what was read.
     bool readWithLoss_ = false;
+    QStringList lostData_;
+    void noteLostData(const ReadResult& r);
     SectionDocument* document_ = nullptr;
     SectionView* view_ = nullptr;
     QScrollBar* hbar_ = nullptr;

@@ -35,6 +35,14 @@ class WindowDialogs final : public QObject, public DialogHost, public DialogDocu
         window_.settings().rememberWindowSize(entry, size);
     }
     void tell(const Message& message) override { window_.showMessage(message); }
+    bool confirmLostData(const QString& what, const MessageList& warnings) override
+    {
+        QString text =
+            tr("%1の読み込みでデータが失われています。このまま取り込みますか？").arg(what);
+        for (const Message& w : warnings)
+            text += QStringLiteral("\n") + QString::fromStdString(w.text);
+        return window_.asker().askDefaultNo(tr("確認"), text) == Answer::Yes;
+    }
     QString openFileName(const QString& title, const QString& filter) override
     {
         return window_.asker().openFileName(title, window_.settings().dataDirectory(), filter);

@@ -21,6 +21,15 @@ Answer DialogAsker::ask(const QString& caption, const QString& text, bool withCa
     }
 }
 
+Answer DialogAsker::askDefaultNo(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent_);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
 void DialogAsker::tell(const Message& message)
 {
     const QString caption = QString::fromStdString(message.caption);

@@ -18,6 +18,11 @@ class QuestionAsker {
     virtual ~QuestionAsker() = default;
     // A question with a question icon, captioned `caption`: Yes/No, or Yes/No/Cancel.
     virtual Answer ask(const QString& caption, const QString& text, bool withCancel) = 0;
+    // A Yes/No question whose safe answer is no: いいえ is the default button.
+    virtual Answer askDefaultNo(const QString& caption, const QString& text)
+    {
+        return ask(caption, text, false);
+    }
     // A message box with the message's caption.
     virtual void tell(const Message& message) = 0;
     // File dialogs: the chosen path, or an empty text when the user cancelled.
@@ -32,6 +37,7 @@ class DialogAsker : public QuestionAsker {
   public:
     explicit DialogAsker(QWidget* parent) : parent_(parent) {}
     Answer ask(const QString& caption, const QString& text, bool withCancel) override;
+    Answer askDefaultNo(const QString& caption, const QString& text) override;
     void tell(const Message& message) override;
     QString openFileName(const QString& title, const QString& directory,
                          const QString& filter) override;

@@ -213,18 +213,24 @@ void ResultTableDialog::fillGrid(int tabIndex)
                                                  "安全率分布図はありません。"));
     if (!circleCentres_) views_->setCurrentIndex(0);
 
+    QStringList notes;
     if (levels_.empty()) {
-        note_->setText(tr("表示できる計算結果がありません。"));
-        note_->show();
-    } else if (table_.recordsLeftOut > 0) {
-        note_->setText(
-            tr("X または Y の値が %1 個を超えたため、%2 件の結果は表に含まれていません。")
-                .arg(kResultTableCapacity)
-                .arg(static_cast<qulonglong>(table_.recordsLeftOut)));
-        note_->show();
+        notes << tr("表示できる計算結果がありません。");
     } else {
-        note_->hide();
+        if (table_.recordsLeftOut > 0)
+            notes << tr("X または Y の値が %1 個を超えたため、%2 件の結果は表に含まれていません。")
+                         .arg(kResultTableCapacity)
+                         .arg(static_cast<qulonglong>(table_.recordsLeftOut));
+        if (table_.records > kGridTableCapacity)
+            notes << tr("この格子の計算結果は %1 件あります。表と安全率分布図の各中心の最小値は"
+                        "全件から求めています。計算書の一覧は上限の %2 件までです。")
+                         .arg(static_cast<qulonglong>(table_.records))
+                         .arg(static_cast<qulonglong>(kGridTableCapacity));
+        for (const std::string& w : results_->warnings)
+            notes << QString::fromStdString(w);
     }
+    note_->setText(notes.join(QLatin1Char('\n')));
+    note_->setVisible(!notes.isEmpty());
 }
 
 void ResultTableDialog::resizeEvent(QResizeEvent* event)

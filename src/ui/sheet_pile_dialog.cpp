@@ -153,9 +153,11 @@ void SheetPileDialog::importFile()
         host_.tell(r.error.value_or(Message{"矢板諸元ファイルを読み込めません。", "error"}));
         return;
     }
+    if (r.dataLoss && !host_.confirmLostData(tr("矢板諸元ファイル"), r.warnings)) return;
     document_.replaceModel(tr("矢板諸元インポート"), std::move(copy));
-    for (const Message& w : r.warnings)
-        host_.tell(w);
+    if (!r.dataLoss)
+        for (const Message& w : r.warnings)
+            host_.tell(w);
     // The handling code is not part of the file: the choice made in the dialog stays.
     load(sheetPileFields(document_.model()), false);
     host_.fitAll();

@@ -1,11 +1,13 @@
-// The command line an engineer can trust: no verdict from a file that did not read cleanly,
-// outputs that never overwrite inputs, options and values that name themselves, help for
-// every command, and exit codes that mean what they say.
+// The command line an engineer can trust: no verdict from a file that did not read cleanly
+// (nor from an import that did not), outputs that never overwrite inputs, options and values
+// that name themselves, help for every command, exit codes that mean what they say, one run
+// per work folder, and critical surfaces that leave the soil named beside the verdict.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "analysis/calculation.h"
 #include "model/sdw_file.h"
 #include "model/text_encoding.h"
 #include "test_support.h"
@@ -40,6 +42,18 @@ fs::path cutBenchmark(const test::TempDir& dir)
         pos = full.find('\n', pos) + 1;
     test::writeBytes(dir / "cut.SDW", full.substr(0, pos));
     return dir / "cut.SDW";
+}
+
+// quay_backfill with one bit of its first point's y flipped ("." becomes "p").
+fs::path flippedQuay(const test::TempDir& dir)
+{
+    std::string text = test::readBytes(test::examplesDir() / "quay_backfill.SDW");
+    const std::string comment = utf8ToCp932("$   点番号、Ｘ座標、Ｙ座標") + "\r\n";
+    const std::size_t line = text.find(comment) + comment.size();
+    const std::size_t dot = text.rfind('.', text.find("\r\n", line));
+    text[dot] = 'p';
+    test::writeBytes(dir / "flipped.SDW", text);
+    return dir / "flipped.SDW";
 }
 
 } // namespace
@@ -223,4 +237,136 @@ TEST(CliTrust, ExitCodesOfPlotAndReportAreThoseOfCalc)
         runCli("report " + quay + " -o " + q(dir.path()) + " --workdir " + q(dir / "y"), &out), 2);
     EXPECT_TRUE(has(out, "is a folder")) << out;
     EXPECT_FALSE(fs::exists(dir / "y" / "answer1.dmp"));
+}
+
+TEST(CliTrust, APartlyReadNumberGivesNoVerdictWithoutConsent)
+{
+    test::TempDir dir;
+    const fs::path file = flippedQuay(dir);
+    std::string out;
+    EXPECT_EQ(runCli("calc " + q(file) + " --quiet --workdir " + q(dir / "w"), &out), 2) << out;
+    EXPECT_TRUE(has(out, "が数値ではありません")) << out;
+    EXPECT_FALSE(has(out, "判定")) << out;
+    EXPECT_EQ(runCli("check " + q(file), &out), 1) << out;
+    EXPECT_TRUE(has(out, "が数値ではありません")) << out;
+    // With consent the run goes on and says on what.
+    EXPECT_NE(
+        runCli("calc " + q(file) + " --quiet --accept-warnings --workdir " + q(dir / "w"), &out), 2)
+        << out;
+    EXPECT_TRUE(has(out, kLostDataRunNote)) << out;
+}
+
+TEST(CliTrust, ImportsThatDidNotReadWholeAreNotWritten)
+{
+    test::TempDir dir;
+    fs::copy_file(test::examplesDir() / "embankment.SDW", dir / "e.SDW");
+    const std::string before = test::readBytes(dir / "e.SDW");
+    const std::string dxf = test::readBytes(test::examplesDir() / "embankment.DXF");
+    // Cut inside the polyline, after a few of its vertices.
+    std::size_t cut = dxf.find("LWPOLYLINE");
+    for (int k = 0; k < 41; ++k)
+        cut = dxf.find('\n', cut) + 1;
+    test::writeBytes(dir / "cut.DXF", dxf.substr(0, cut));
+    std::string out;
+    EXPECT_EQ(runCli("import-dxf " + q(dir / "e.SDW") + " " + q(dir / "cut.DXF"), &out), 2) << out;
+    EXPECT_TRUE(has(out, "EOF")) << out;
+    EXPECT_EQ(test::readBytes(dir / "e.SDW"), before);
+    // A drawing that lacks only its end marker: with consent, what was read is imported.
+    test::writeBytes(dir / "noeof.DXF", dxf.substr(0, dxf.rfind("EOF")));
+    EXPECT_EQ(runCli("import-dxf " + q(dir / "e.SDW") + " " + q(dir / "noeof.DXF"), &out), 2)
+        << out;
+    EXPECT_EQ(runCli("import-dxf " + q(dir / "e.SDW") + " " + q(dir / "noeof.DXF") +
+                         " --accept-warnings -o " + q(dir / "taken.SDW"),
+                     &out),
+              0)
+        << out;
+
+    test::writeBytes(dir / "cut.DAT", "3.000\r\n-14.000\r\n19100.0\r\n3.000\r\n-3.000,0.000\r\n");
+    EXPECT_EQ(runCli("import-piles " + q(dir / "e.SDW") + " " + q(dir / "cut.DAT"), &out), 2)
+        << out;
+    EXPECT_TRUE(has(out, "矢板根入れ高")) << out;
+    EXPECT_EQ(test::readBytes(dir / "e.SDW"), before);
+}
+
+// A run holds its work folder: with --no-wait a second one exits 2 at once and names the
+// folder; without it, it waits and then runs.
+TEST(CliTrust, ARunWaitsForTheWorkFolderOrGivesUp)
+{
+    test::TempDir dir;
+    const fs::path quay = test::testDataDir() / "calc" / "quay_coarse.SDW";
+    std::string out;
+    // Another program holds the lock file for two seconds.
+    const std::string hold = "flock " + q(dir / ".keltora.lock") + " sleep 2 & sleep 0.3; ";
+    EXPECT_EQ(test::runCommand(hold + q(test::cliPath()) + " calc " + q(quay) +
+                                   " --quiet --no-wait --workdir " + q(dir.path()) + " 2>&1",
+                               &out),
+              2)
+        << out;
+    EXPECT_TRUE(has(out, "is in use by")) << out;
+    EXPECT_TRUE(has(out, dir.path().string())) << out;
+    EXPECT_FALSE(fs::exists(dir / "answer1.dmp"));
+    const int rc = test::runCommand(hold + q(test::cliPath()) + " calc " + q(quay) +
+                                        " --quiet --workdir " + q(dir.path()) + " 2>&1; wait",
+                                    &out);
+    EXPECT_NE(rc, 2) << out;
+    EXPECT_TRUE(has(out, "waiting until it is free")) << out;
+    EXPECT_TRUE(fs::exists(dir / "answer1.dmp"));
+}
+
+// Two reports of two sections at once in one folder: each has its own pages only, as many
+// as when it runs alone.
+TEST(CliTrust, TwoReportsInOneFolderKeepTheirOwnPages)
+{
+    test::TempDir dir;
+    const fs::path a = test::testDataDir() / "calc" / "quay_coarse.SDW";
+    const fs::path b = test::examplesDir() / "wedge_line.SDW";
+    auto pages = [](const fs::path& pdf) {
+        std::string out;
+        test::runCommand("pdfinfo " + q(pdf) + " | sed -n 's/^Pages: *//p'", &out);
+        return std::atoi(out.c_str());
+    };
+    std::string out;
+    const std::string env = "KELTORA_REPORT_VIEWER=true ";
+    ASSERT_NE(test::runCommand(env + q(test::cliPath()) + " report " + q(a) + " --workdir " +
+                                   q(dir / "soloA") + " -o " + q(dir / "soloA.pdf") + " 2>&1",
+                               &out),
+              2)
+        << out;
+    ASSERT_NE(test::runCommand(env + q(test::cliPath()) + " report " + q(b) + " --workdir " +
+                                   q(dir / "soloB") + " -o " + q(dir / "soloB.pdf") + " 2>&1",
+                               &out),
+              2)
+        << out;
+    const std::string both = env + q(test::cliPath()) + " report " + q(a) + " --workdir " +
+                             q(dir / "shared") + " -o " + q(dir / "a.pdf") + " & " + env +
+                             q(test::cliPath()) + " report " + q(b) + " --workdir " +
+                             q(dir / "shared") + " -o " + q(dir / "b.pdf") + "; wait";
+    fs::create_directory(dir / "shared");
+    test::runCommand(both + " 2>&1", &out);
+    ASSERT_GT(pages(dir / "soloA.pdf"), 0) << out;
+    EXPECT_EQ(pages(dir / "a.pdf"), pages(dir / "soloA.pdf")) << out;
+    EXPECT_EQ(pages(dir / "b.pdf"), pages(dir / "soloB.pdf")) << out;
+}
+
+// The embankment without its arc-limit lines: the critical circle runs below the model's
+// base. The factor stands as computed, and the verdict says where the surface leaves the
+// soil; the intact example says nothing of the kind.
+TEST(CliTrust, ASurfaceOutsideTheSoilIsNamedBesideTheVerdict)
+{
+    test::TempDir dir;
+    std::string text = cp932ToUtf8(test::readBytes(test::examplesDir() / "embankment.SDW"));
+    for (const char* line : {"4,0,1,-1\r\n", "4,1,2,-1\r\n", "4,5,0,-1\r\n"}) {
+        const std::size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        text.erase(at, std::string(line).size());
+    }
+    test::writeBytes(dir / "open.SDW", utf8ToCp932(text));
+    std::string out;
+    runCli("calc " + q(dir / "open.SDW") + " --quiet --workdir " + q(dir / "w"), &out);
+    EXPECT_TRUE(has(out, "臨界すべり面の一部が土質ブロックの外を通っています（x = ")) << out;
+    EXPECT_TRUE(has(out, "円弧制限線を確認してください。")) << out;
+    runCli("calc " + q(test::examplesDir() / "embankment.SDW") + " --quiet --workdir " +
+               q(dir / "w"),
+           &out);
+    EXPECT_FALSE(has(out, "土質ブロックの外")) << out;
 }

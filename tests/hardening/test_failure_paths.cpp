@@ -51,7 +51,10 @@ TEST(FailurePaths, DumpsThatCannotBeCreatedAreReportedAndTheRunEnds)
             }
         EXPECT_EQ(reported, 1);
         EXPECT_NE(out.verdict, Verdict::None) << "the results stand without the dump";
-        EXPECT_EQ(out.messages.back().caption, "終わり");
+        // ... but the run did not end normally, and its last word says so.
+        EXPECT_TRUE(out.filesFailed);
+        EXPECT_EQ(out.messages.back().caption, "ERROR");
+        EXPECT_EQ(out.messages.back().text.find("正常終了"), std::string::npos);
     }
 }
 
@@ -127,7 +130,7 @@ TEST(FailurePaths, FullFileSystem)
         "ls -A mnt | tr '\\n' ' '; echo\n"
         "rm mnt/fill; head -c 6000 /dev/zero > mnt/fill\n" +
         k + " calc " + quay + " --workdir mnt --quiet; echo \"calc=$?\"\n" +
-        "KELTORA_REPORT_VIEWER=true " + k + " report " + quay +
+        "ls mnt | tr '\\n' ' '; echo\n" + "KELTORA_REPORT_VIEWER=true " + k + " report " + quay +
         " --workdir mnt -o r.pdf; echo \"report=$?\"\n" + "KELTORA_PLOTTER=true " + k + " plot " +
         quay + " --workdir mnt; echo \"plot=$?\"\n";
     test::writeBytes(dir / "full.sh", script);
@@ -140,9 +143,18 @@ TEST(FailurePaths, FullFileSystem)
     EXPECT_NE(out.find("fill old.SDW \n"), std::string::npos) << "no temporary file left\n" << out;
     EXPECT_NE(out.find("ダンプファイル answer2.dmp を書き込めませんでした。"), std::string::npos)
         << out;
-    // The verdict is printed, but a run whose dumps are missing exits 2.
-    EXPECT_NE(out.find("判定(0.092 < 1.000) OUT"), std::string::npos) << out;
+    // The failure comes first; the factor is given, but never as a normal end, and a run
+    // whose dumps are missing exits 2. No cut dump is left where a whole one was.
+    const std::size_t failure = out.find("ダンプファイル answer2.dmp を書き込めませんでした。");
+    const std::size_t verdict = out.find("判定は(0.092 < 1.000) OUT");
+    EXPECT_NE(verdict, std::string::npos) << out;
+    EXPECT_LT(failure, verdict) << out;
+    EXPECT_EQ(out.find("正常終了しました。判定(0.092"), std::string::npos) << out;
     EXPECT_NE(out.find("calc=2"), std::string::npos) << out;
+    const std::size_t listing = out.find("\n", out.find("calc=2")) + 1;
+    EXPECT_EQ(out.substr(listing, out.find('\n', listing) - listing).find("answer2.dmp"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("SB_ANS10.PDT を作成できませんでした。"), std::string::npos) << out;
     EXPECT_NE(out.find("DirPath.inf を作成できませんでした。"), std::string::npos) << out;
     EXPECT_NE(out.find("report=2"), std::string::npos) << out;

@@ -40,12 +40,14 @@ RunSummary runHostile(const fs::path& section, int method,
     SlopeModel source;
     EXPECT_EQ(readDataFile(source, section).status, 0);
     source.conditions.method = method;
-    apply(source);
-    // Through the file: the writer prints "nan", "inf" and 1e308 as the reader takes them.
+    // Through the file, then the hostile value into the model: the reader refuses "nan",
+    // "inf" and overflowing numbers as lost data, so the calculation's own guards are
+    // tried on the model as a program could still hand it over.
     const fs::path file = dir / "hostile.SDW";
     test::writeBytes(file, formatDataFile(source, "hostile"));
     SlopeModel m;
     readDataFile(m, file);
+    apply(m);
     CalculationResults results;
     CalcOptions opts;
     opts.workDir = dir.path();
@@ -225,7 +227,7 @@ TEST(HostileNumbers, InfiniteFactorsCountAsNoFactor)
     EXPECT_EQ(truncateSafetyFactor(1.2345, 3), 1.234); // floor(1234.5 + 0.0001) / 1000
 }
 
-TEST(HostileNumbers, CommandLineRefusesANaNPointAndNamesIt)
+TEST(HostileNumbers, ANaNPointIsRefusedByTheReaderAndByTheCalculation)
 {
     TempDir dir;
     SlopeModel m;
@@ -236,9 +238,20 @@ TEST(HostileNumbers, CommandLineRefusesANaNPointAndNamesIt)
     const int rc = test::runCommand("cd '" + dir.path().string() + "' && '" +
                                         test::cliPath().string() + "' calc nan.SDW --quiet",
                                     &out);
+    // The reader takes "nan" for what it is, a value it cannot read: the line, the values'
+    // name and the text are named, and nothing is calculated.
     EXPECT_EQ(rc, 2) << out;
-    EXPECT_NE(out.find("境界点 4 の座標の値が不正です。"), std::string::npos) << out;
+    EXPECT_NE(out.find("点番号、Ｘ座標、Ｙ座標」の3番目の値「nan」が数値ではありません"),
+              std::string::npos)
+        << out;
     EXPECT_FALSE(fs::exists(dir / "answer1.dmp")) << "refused before the search";
+    // Handed over as a model, the calculation's guard refuses it and names the point.
+    CalculationResults results;
+    CalcOptions opts;
+    opts.workDir = dir.path();
+    const CalcOutcome o = runCalculation(m, results, opts);
+    ASSERT_FALSE(o.messages.empty());
+    EXPECT_EQ(o.messages.front().text, "境界点 4 の座標の値が不正です。");
 }
 
 } // namespace

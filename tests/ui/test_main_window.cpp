@@ -302,9 +302,11 @@ TEST(ConfirmDiscard, YesNoCancelAndTheMendedFailedSave)
     ASSERT_TRUE(w.saveAs());
     fs::remove_all(sub);
     change();
-    f.asker.answers = {Answer::Yes};
+    // (The file has gone behind the window: the save asks before writing it anew.)
+    f.asker.answers = {Answer::Yes, Answer::Yes};
     f.asker.told.clear();
     EXPECT_FALSE(w.confirmDiscard());
+    EXPECT_TRUE(f.asker.questions.back().contains(QStringLiteral("他のプログラムで変更")));
     ASSERT_EQ(f.asker.told.size(), 1u);
     EXPECT_EQ(f.asker.told[0].caption, "error");
     EXPECT_EQ(w.sectionDocument().model().modified, 1);

@@ -316,7 +316,10 @@ int main(int argc, char** argv)
         layout = layoutReport(folder, files, forms);
         for (const auto& w : layout.warnings)
             std::fprintf(stderr, "%s\n", w.c_str());
-        if (layout.pages.empty()) problem = QStringLiteral("表示するページがありません");
+        if (const std::string missing = forms.missingMessage(); !missing.empty())
+            problem = QString::fromStdString(missing);
+        else if (layout.pages.empty())
+            problem = QStringLiteral("表示するページがありません");
     }
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "keltora-report-viewer: %s\n", problem.toLocal8Bit().constData());
