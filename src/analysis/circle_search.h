@@ -49,6 +49,9 @@ struct CircleSearchOptions {
     bool showCentreLine = false;
     double maxCirclesPerGrid = kMaxCirclesPerGrid;
     double maxCirclesPerSearch = kMaxCirclesPerSearch;
+    // false: no dump file is written or removed (a search by a comparison method leaves
+    // the dumps of the section's own method alone).
+    bool writeDumps = true;
 };
 
 struct RadiusRange {

@@ -73,13 +73,21 @@ void prepareChunkInputs(const PreparedSection& section, const SliceChunk& c, std
             in.q[i] = section.surchargeLoad(c.x[i], c.x[i + 1], &strips);
 }
 
+EndWaterColumn endWaterColumn(const PreparedSection& section, const PreparedBlock& b, double x,
+                              double y)
+{
+    const VerticalExtent e = section.columnExtent(b, x);
+    EndWaterColumn c{e.top, e.bottom < y ? y : e.bottom, false};
+    c.any = c.bottom < c.top;
+    return c;
+}
+
 void addEndWaterThrust(const PreparedSection& section, MassState& mass)
 {
     SlipResult& r = mass.rec;
     auto thrust = [&](const PreparedBlock& b, double x, double y) {
-        VerticalExtent e = section.columnExtent(b, x);
-        if (e.bottom < y) e.bottom = y;
-        if (!(e.bottom < e.top)) return 0.0;
+        const EndWaterColumn e = endWaterColumn(section, b, x, y);
+        if (!e.any) return 0.0;
         const double h = e.top - e.bottom;
         return (r.cy - (e.top + 2 * e.bottom) / 3) * h * h * b.unitWeight * 0.5;
     };

@@ -210,6 +210,17 @@ class SliceTerms {
 long walkCircle(const PreparedSection& section, int grid, double cx, double cy, double rr,
                 const SliceBreaks& breaks, SliceTerms& terms, std::vector<EvaluatedMass>& out);
 
+// The water of water-pressure block b against an end face of a mass at x whose base end
+// lies at height y: the block's top there and its bottom, raised to y; any when the
+// column has a height (the hydrostatic thrust is then gamma_w (top - bottom)^2 / 2 at
+// (top + 2 bottom) / 3).
+struct EndWaterColumn {
+    double top = 0, bottom = 0;
+    bool any = false;
+};
+EndWaterColumn endWaterColumn(const PreparedSection& section, const PreparedBlock& b, double x,
+                              double y);
+
 // The finishing steps shared by the circular methods.
 // Hydrostatic thrust of the water-pressure blocks on the end faces of the mass, into mdw.
 void addEndWaterThrust(const PreparedSection& section, MassState& mass);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "analysis/calculation.h"
+#include "analysis/comparison_run.h"
 #include "cli/commands.h"
 #include "model/c_format.h"
 #include "model/safe_file.h"
@@ -329,6 +330,56 @@ bool calculateFile(const std::string& file, const std::filesystem::path& workDir
     return !stopped;
 }
 
+// One section file searched by a comparison method: the section's circle settings, grids,
+// refinements and extension rules; nothing is written. Exit code as calc's: 0 when the
+// critical factor of safety reaches the allowable one, 1 below it, 2 no result or refused.
+int calculateByComparison(const std::string& file, ComparisonMethod method,
+                          const CalcSettings& settings)
+{
+    LoadedSection loaded = loadSection(file, "calc", Damaged::Refuse, settings.accept);
+    if (!loaded.model) return 2;
+    const SlopeModel& model = *loaded.model;
+    warnAboutValues(model);
+    auto results = std::make_unique<CalculationResults>();
+    ProgressObserver progress(settings.quiet);
+    ComparisonSearch search;
+    {
+        InterruptGuard guard;
+        search = runComparisonSearch(model, method, settings.threads.value_or(0), *results,
+                                     &progress);
+        progress.endLine();
+        if (interrupted) std::fprintf(stderr, "keltora calc: interrupted\n");
+    }
+    for (const Message& m : search.messages)
+        printMessage(m, model.conditions.method);
+    if (search.status != 0) return 2;
+    std::printf("method: %s (%s), by the section's circle search settings\n",
+                std::string(comparisonKey(method)).c_str(),
+                std::string(comparisonName(method)).c_str());
+    printResults(*results);
+    if (!search.hasCritical) {
+        std::printf("no critical circle: the method gave no factor of safety on any circle\n");
+        return 2;
+    }
+    const SlipResult& c = search.critical;
+    std::printf("%s", cformat("critical circle: F = %.3f  centre (%.3f, %.3f)  R = %.3f  mass x "
+                              "%.3f .. %.3f\n",
+                              c.f, c.cx, c.cy, c.rr, c.ex, c.sx)
+                          .c_str());
+    if (loaded.read.dataLoss()) {
+        // Values the file did not hold as written give no verdict.
+        std::printf("no verdict: the file did not read cleanly (values are missing or "
+                    "unreadable)\n");
+        return 2;
+    }
+    const double allowable = model.conditions.allowableSafetyFactor;
+    const bool ok = c.f >= allowable;
+    std::printf("%s", cformat("%s (%1.3f %s %1.3f)\n", ok ? "OK" : "OUT", c.f, ok ? ">=" : "<",
+                              allowable)
+                          .c_str());
+    return ok ? 0 : 1;
+}
+
 // The work folder of each file of a batch: WORKDIR/STEM, or STEM beside the file; a stem
 // met before gets "_2", "_3", ... so that no two files share a folder.
 std::vector<std::filesystem::path> batchWorkDirs(const std::vector<std::string>& files,
@@ -364,13 +415,24 @@ int runCalc(const Args& argsIn)
     settings.quiet = o.flag("--quiet");
     settings.accept = o.flag("--accept-warnings");
     settings.noWait = o.flag("--no-wait");
+    std::string methodKey;
+    std::optional<ComparisonMethod> comparison;
+    if (o.value("--method", methodKey)) {
+        comparison = comparisonMethodFromKey(methodKey);
+        if (!comparison)
+            o.fail("--method takes spencer, mp-constant, mp-halfsine, janbu, janbu-corrected "
+                   "or bishop-textbook");
+        else if (!summary.empty())
+            o.fail("--summary does not go with --method");
+    }
     std::optional<BatchFormat> format;
     if (!summary.empty()) {
         format = batchFormatOf(summary);
         if (!format) o.fail("--summary takes a file name ending in .csv or .json");
     }
-    if (!o.finish(1, 100000)) return 2;
+    if (!o.finish(1, comparison ? 1 : 100000)) return 2;
     const std::vector<std::string> files = o.files();
+    if (comparison) return calculateByComparison(files[0], *comparison, settings);
     namespace fs = std::filesystem;
     if (!summary.empty()) {
         std::vector<fs::path> inputs(files.begin(), files.end());
@@ -425,7 +487,7 @@ int runCalc(const Args& argsIn)
 const CommandRegistrar calc{
     {"calc",
      "calc FILE.SDW [FILE.SDW ...] [--workdir DIR] [--summary OUT.csv|OUT.json] [--threads N] "
-     "[--quiet] [--accept-warnings] [--no-wait]",
+     "[--quiet] [--accept-warnings] [--no-wait] [--method NAME]",
      "run the calculation (dumps into DIR, default the current folder; several files: each in "
      "its own folder); exit 0 OK, 1 OUT, 2 no result or error",
      runCalc,
@@ -438,7 +500,12 @@ const CommandRegistrar calc{
      "                     JSON (.json); a file that cannot be read is a row with its error\n"
      "  --threads N        centres evaluated in parallel, 1..256 (default: all cores); the\n"
      "                     results are the same bit for bit\n"
-     "  --quiet            no progress bar on stderr\n" +
+     "  --quiet            no progress bar on stderr\n"
+     "  --method NAME      search by a comparison method instead of the section's own:\n"
+     "                     spencer, mp-constant, mp-halfsine, janbu, janbu-corrected or\n"
+     "                     bishop-textbook; one file, the section's circle search settings\n"
+     "                     (grids, refinements, extension); prints the critical circle and\n"
+     "                     writes no file (no dump, report or plot file)\n" +
          std::string(kAcceptWarningsHelp) + kNoWaitHelp +
          "\nPhysically meaningless values (negative unit weights or cohesion, friction angles\n"
          "outside 0..90 degrees, lines pointing at missing points) are printed as warnings\n"

@@ -92,6 +92,8 @@ std::string joined(const std::vector<std::string>& parts)
     return out;
 }
 
+} // namespace
+
 std::string jsonString(const std::string& s)
 {
     std::string out = "\"";
@@ -120,7 +122,6 @@ std::string jsonNumber(bool present, double v, int decimals)
     return cformat("%.*f", decimals, v);
 }
 
-} // namespace
 
 std::string batchCsv(const std::vector<BatchRow>& rows)
 {

@@ -51,6 +51,11 @@ void fillBatchResult(BatchRow& row, int method, double allowable, int decimals,
 std::string batchCsv(const std::vector<BatchRow>& rows);
 std::string batchJson(const std::vector<BatchRow>& rows);
 
+// A JSON string literal of UTF-8 text (quotes, backslashes and control characters
+// escaped), and a JSON number with `decimals` decimals or null when absent or not finite.
+std::string jsonString(const std::string& s);
+std::string jsonNumber(bool present, double v, int decimals);
+
 // Which of the two a summary file name asks for: by its extension (".csv" or ".json",
 // any case); nothing for another extension.
 enum class BatchFormat { Csv, Json };

@@ -1,0 +1,726 @@
+// The comparison methods: the masses of a circle gathered from the circle walk, the
+// equilibrium of their slices with interslice forces, and the solution of each method.
+#include "analysis/comparison_methods.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "analysis/circle_slices.h"
+#include "analysis/slice_walker.h"
+
+namespace keltora {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The range in which a factor of safety is sought, and its tolerance.
+constexpr double kLowestF = 0.001;
+constexpr double kHighestF = 1000.0;
+constexpr double kTolF = 1e-10;
+constexpr int kMaxRootSteps = 200;
+// The interslice force scale lambda is sought within these bounds.
+constexpr double kLambdaLow = -3.0, kLambdaHigh = 3.0, kLambdaStep = 0.1;
+
+struct MethodInfo {
+    ComparisonMethod method;
+    std::string_view key, name;
+};
+
+constexpr std::array<MethodInfo, 6> kInfo{{
+    {ComparisonMethod::Spencer, "spencer", "スペンサー法"},
+    {ComparisonMethod::MpConstant, "mp-constant", "モルゲンシュテルン・プライス法（一定）"},
+    {ComparisonMethod::MpHalfSine, "mp-halfsine", "モルゲンシュテルン・プライス法（半正弦）"},
+    {ComparisonMethod::Janbu, "janbu", "ヤンブ簡易法"},
+    {ComparisonMethod::JanbuCorrected, "janbu-corrected", "ヤンブ簡易法（f0補正）"},
+    {ComparisonMethod::BishopTextbook, "bishop-textbook", "簡易ビショップ法（教科書式）"},
+}};
+
+// ---- The equilibrium of the slices ------------------------------------------------------
+
+// The slices in the form the equations read them, with the interslice function at the
+// boundaries: f[0] and f[n] (the end faces) are 0, since the forces there are external
+// and horizontal.
+struct Equations {
+    const ComparisonMass& mass;
+    std::vector<double> fn; // n + 1 values
+    double upslope = 0;     // E at the upslope end face: water and horizontal forces
+    double downslope = 0;   // E the downslope end face must carry: its water
+    double md = 0;          // driving moment about the centre
+    int evaluations = 0;
+
+    explicit Equations(const ComparisonMass& m, bool halfSine) : mass(m)
+    {
+        const std::size_t n = m.slices.size();
+        fn.assign(n + 1, 0.0);
+        if (n > 1) {
+            // u runs along the sliding direction from the upslope end.
+            auto u = [&](std::size_t i) {
+                const ComparisonSlice& s = m.slices[i];
+                return m.directionSign > 0 ? -s.x1 : s.x2;
+            };
+            const double u0 = u(0);
+            const double un = m.directionSign > 0 ? -m.slices[n - 1].x2 : m.slices[n - 1].x1;
+            for (std::size_t i = 1; i < n; ++i) {
+                if (!halfSine) {
+                    fn[i] = 1.0;
+                } else {
+                    const double t = un > u0 ? (u(i) - u0) / (un - u0) : 0.5;
+                    fn[i] = std::sin(kPi * t);
+                }
+            }
+        }
+        for (const SideForce& w : m.upslopeWater)
+            upslope += w.force;
+        for (const SideForce& h : m.forces)
+            upslope += h.force;
+        for (const SideForce& w : m.downslopeWater)
+            downslope += w.force;
+        md = m.drivingMoment;
+    }
+
+    // What one pass over the slices gives for trial values F and lambda.
+    struct Pass {
+        double endForce = 0;  // E at the downslope end less what the end face carries
+        double strength = 0;  // sum of c l + N' tan phi
+        double scale = 1;     // a force scale for the tolerance of endForce
+        bool singular = false;
+    };
+
+    // Marches from the upslope end: each slice's vertical and horizontal equilibrium
+    // with S = (c l + (N - U) tan phi) / F and X = lambda f E at its sides. When `check`
+    // is given it receives the admissibility of the base forces.
+    Pass march(double f, double lambda, MethodResult* check = nullptr)
+    {
+        ++evaluations;
+        Pass p;
+        double e = upslope, xPrev = 0.0;
+        double scale = std::fabs(upslope) + std::fabs(downslope);
+        const std::size_t n = mass.slices.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const ComparisonSlice& s = mass.slices[i];
+            const double sinA = s.sinAlpha, cosA = s.cosAlpha;
+            const double wq = s.weight + s.surcharge;
+            const double u = cosA > 0 ? (s.weight - s.effective) / cosA : 0.0; // pore force
+            const double cl = s.cohesion * s.length;
+            const double t = s.tanPhi / f;
+            const double t0 = (cl - u * s.tanPhi) / f;
+            const double m = cosA + t * sinA;
+            const double b = sinA - t * cosA;
+            const double a = wq - xPrev - t0 * sinA;
+            const double c = e + mass.kh * s.weight - t0 * cosA;
+            // X = -lambda f E: lambda comes out positive where the interslice forces of a
+            // slope incline as they usually do (the resultant rising towards the toe).
+            const double lf = -lambda * fn[i + 1];
+            const double d = m - b * lf;
+            if (!(d > 1e-12) || !(m > 1e-12)) {
+                p.singular = true;
+                return p;
+            }
+            const double ei = (c * m + b * a) / d;
+            const double xi = lf * ei;
+            const double normal = (a + xi) / m;
+            const double strength = cl + (normal - u) * s.tanPhi;
+            p.strength += strength;
+            scale += std::fabs(wq);
+            if (check) {
+                if (normal - u < 0) ++check->negativeNormals;
+                if (strength < -1e-9 * (1 + std::fabs(cl)) &&
+                    check->status == SolutionStatus::Solved) {
+                    check->status = SolutionStatus::NegativeNormal;
+                    check->badX = (s.x1 + s.x2) / 2;
+                }
+            }
+            e = ei;
+            xPrev = xi;
+        }
+        p.endForce = e - downslope;
+        p.scale = scale;
+        return p;
+    }
+
+    // The residual of moment equilibrium about the centre as a fixed point in F.
+    double momentResidual(double f, double lambda)
+    {
+        const Pass p = march(f, lambda);
+        if (p.singular) return kNaN;
+        return f - mass.rr * p.strength / md;
+    }
+    // The residual of horizontal force equilibrium, relative to the forces involved.
+    double forceResidual(double f, double lambda)
+    {
+        const Pass p = march(f, lambda);
+        if (p.singular) return kNaN;
+        return p.endForce / p.scale;
+    }
+
+    // Both residuals at once (moment, force): one pass over the slices.
+    bool residuals(double f, double lambda, double& rm, double& rf)
+    {
+        const Pass p = march(f, lambda);
+        if (p.singular) return false;
+        rm = f - mass.rr * p.strength / md;
+        rf = p.endForce / p.scale;
+        return std::isfinite(rm) && std::isfinite(rf);
+    }
+
+    // The lowest F at which every toe slice keeps m_alpha >= kMinMAlpha; +inf when a toe
+    // slice cannot keep it at any F.
+    double lowestAdmissibleF(double* badX) const
+    {
+        double lo = kLowestF;
+        for (const ComparisonSlice& s : mass.slices) {
+            if (!(s.sinAlpha < 0)) continue;
+            if (s.cosAlpha - kMinMAlpha <= 0) {
+                if (s.tanPhi == 0 && s.cosAlpha > kMinMAlpha) continue;
+                *badX = (s.x1 + s.x2) / 2;
+                return std::numeric_limits<double>::infinity();
+            }
+            const double need = -s.sinAlpha * s.tanPhi / (s.cosAlpha - kMinMAlpha);
+            if (need > lo) {
+                lo = need;
+                *badX = (s.x1 + s.x2) / 2;
+            }
+        }
+        return lo;
+    }
+};
+
+// Brent's method on [a, b] with g(a), g(b) of opposite signs. Returns NaN when it does not
+// settle within the steps.
+struct RootStats {
+    int steps = 0;
+    bool unsettled = false; // a refinement ran out of steps
+};
+
+template <typename G>
+double brent(G&& g, double a, double b, double fa, double fb, RootStats* stats)
+{
+    int* steps = &stats->steps;
+    double c = b, fc = fb, d = 0, e = 0;
+    for (int it = 0; it < kMaxRootSteps; ++it) {
+        ++*steps;
+        if ((fb > 0 && fc > 0) || (fb < 0 && fc < 0)) {
+            c = a;
+            fc = fa;
+            e = d = b - a;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b;
+            b = c;
+            c = a;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        const double tol = 2 * std::numeric_limits<double>::epsilon() * std::fabs(b) + kTolF / 2;
+        const double xm = (c - b) / 2;
+        if (std::fabs(xm) <= tol || fb == 0) return b;
+        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
+            const double s = fb / fa;
+            double p, q;
+            if (a == c) {
+                p = 2 * xm * s;
+                q = 1 - s;
+            } else {
+                const double qq = fa / fc, r = fb / fc;
+                p = s * (2 * xm * qq * (qq - r) - (b - a) * (r - 1));
+                q = (qq - 1) * (r - 1) * (s - 1);
+            }
+            if (p > 0) q = -q;
+            p = std::fabs(p);
+            if (2 * p < std::min(3 * xm * q - std::fabs(tol * q), std::fabs(e * q))) {
+                e = d;
+                d = p / q;
+            } else {
+                d = xm;
+                e = d;
+            }
+        } else {
+            d = xm;
+            e = d;
+        }
+        a = b;
+        fa = fb;
+        b += std::fabs(d) > tol ? d : (xm > 0 ? tol : -tol);
+        fb = g(b);
+        if (std::isnan(fb)) return kNaN;
+    }
+    stats->unsettled = true;
+    return kNaN;
+}
+
+// A root of g in [lo, hi], sought outwards from `guess` by steps of a growing factor: the
+// first sign change met (nearest the guess) is refined. NaN when there is none.
+template <typename G>
+double rootNear(G&& g, double guess, double lo, double hi, RootStats* stats)
+{
+    int* steps = &stats->steps;
+    if (!(lo < hi)) return kNaN;
+    guess = std::clamp(guess, lo, hi);
+    double x0 = guess, g0 = g(x0);
+    ++*steps;
+    if (g0 == 0) return x0;
+    double up = x0, gUp = g0, down = x0, gDown = g0;
+    double factor = 1.05;
+    for (int k = 0; k < 80 && (up < hi || down > lo); ++k) {
+        if (up < hi) {
+            const double next = std::min(hi, up * factor);
+            const double gn = g(next);
+            ++*steps;
+            if (!std::isnan(gn) && !std::isnan(gUp) && (gn > 0) != (gUp > 0))
+                return brent(g, up, next, gUp, gn, stats);
+            up = next;
+            gUp = gn;
+        }
+        if (down > lo) {
+            const double next = std::max(lo, down / factor);
+            const double gn = g(next);
+            ++*steps;
+            if (!std::isnan(gn) && !std::isnan(gDown) && (gn > 0) != (gDown > 0))
+                return brent(g, next, down, gn, gDown, stats);
+            down = next;
+            gDown = gn;
+        }
+        factor = std::min(factor * 1.5, 4.0);
+    }
+    return kNaN;
+}
+
+// Newton's method on both residuals from (f, lambda), the Jacobian by differences, each
+// step halved until the residuals shrink. True with (f, lambda) at the root when it
+// settles; false when it does not (the caller then follows the gap from lambda = 0).
+bool newton(Equations& eq, double& f, double& lambda)
+{
+    double rm = 0, rf = 0;
+    if (!eq.residuals(f, lambda, rm, rf)) return false;
+    for (int it = 0; it < 40; ++it) {
+        const double norm = std::hypot(rm, rf);
+        const double hf = 1e-7 * std::max(1.0, f), hl = 1e-7;
+        double rmF = 0, rfF = 0, rmL = 0, rfL = 0;
+        if (!eq.residuals(f + hf, lambda, rmF, rfF) || !eq.residuals(f, lambda + hl, rmL, rfL))
+            return false;
+        const double a = (rmF - rm) / hf, b = (rmL - rm) / hl;
+        const double c = (rfF - rf) / hf, d = (rfL - rf) / hl;
+        const double det = a * d - b * c;
+        if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
+        const double df = (-rm * d + b * rf) / det, dl = (-a * rf + c * rm) / det;
+        double t = 1.0;
+        bool moved = false;
+        for (int k = 0; k < 12; ++k, t /= 2) {
+            const double f2 = f + t * df, l2 = lambda + t * dl;
+            double rm2 = 0, rf2 = 0;
+            if (!(f2 >= kLowestF && f2 <= kHighestF && l2 >= 2 * kLambdaLow &&
+                  l2 <= 2 * kLambdaHigh))
+                continue;
+            if (!eq.residuals(f2, l2, rm2, rf2)) continue;
+            if (std::hypot(rm2, rf2) < norm || norm == 0) {
+                f = f2;
+                lambda = l2;
+                rm = rm2;
+                rf = rf2;
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) return false;
+        if (std::fabs(t * df) <= kTolF * (1 + f) && std::fabs(t * dl) <= kTolF) return true;
+    }
+    return false;
+}
+
+// What a solved (F, lambda) pair still has to pass: m_alpha of the toe slices, the
+// interslice denominators and the shear strength at every base.
+void checkSolution(Equations& eq, double f, double lambda, double lowF, double lowX,
+                   MethodResult& r)
+{
+    r.status = SolutionStatus::Solved;
+    if (f < lowF * (1 - 1e-12)) {
+        r.status = SolutionStatus::SmallMAlpha;
+        r.badX = lowX;
+        return;
+    }
+    const Equations::Pass p = eq.march(f, lambda, &r);
+    if (p.singular) r.status = SolutionStatus::NoSolution;
+}
+
+MethodResult solveMass(const ComparisonMass& mass, ComparisonMethod method)
+{
+    MethodResult r;
+    r.method = method;
+    if (mass.slices.empty()) {
+        r.status = SolutionStatus::NoSlices;
+        return r;
+    }
+    if (mass.invalid) {
+        r.status = SolutionStatus::InvalidMass;
+        return r;
+    }
+    const bool halfSine = method == ComparisonMethod::MpHalfSine;
+    Equations eq(mass, halfSine);
+    double lowX = 0;
+    const double lowF = eq.lowestAdmissibleF(&lowX);
+    const bool moment = method != ComparisonMethod::Janbu && method != ComparisonMethod::JanbuCorrected;
+    if (moment && !(eq.md > kTolCoincident)) {
+        r.status = SolutionStatus::NoDriving;
+        return r;
+    }
+    if (!std::isfinite(lowF)) {
+        r.status = SolutionStatus::SmallMAlpha;
+        r.badX = lowX;
+        return r;
+    }
+    RootStats steps;
+    // The roots are sought over the whole range, so that a root below the admissible F
+    // is recognised as such rather than reported as "no solution".
+    auto solveF = [&](bool momentEq, double lambda, double guess) {
+        if (momentEq)
+            return rootNear([&](double f) { return eq.momentResidual(f, lambda); }, guess,
+                            kLowestF, kHighestF, &steps);
+        return rootNear([&](double f) { return eq.forceResidual(f, lambda); }, guess, kLowestF,
+                        kHighestF, &steps);
+    };
+    const double start = std::max(1.0, lowF);
+    // Why a root may be missing: a toe slice that keeps m_alpha >= 0.2 only above lowF,
+    // while the moment equilibrium without interslice shear settles below it (there the
+    // toe slices' m_alpha nears zero and the equations have poles).
+    auto failure = [&]() {
+        if (steps.unsettled) return SolutionStatus::NotConverged;
+        if (lowF > kLowestF && eq.md > kTolCoincident) {
+            const double h = eq.momentResidual(lowF, 0.0);
+            if (!std::isnan(h) && h > 0) return SolutionStatus::SmallMAlpha;
+        }
+        return SolutionStatus::NoSolution;
+    };
+
+    if (!hasLambda(method)) {
+        const double f = solveF(moment, 0.0, start);
+        if (std::isnan(f)) {
+            r.status = failure();
+            if (r.status == SolutionStatus::SmallMAlpha) r.badX = lowX;
+            r.iterations = eq.evaluations;
+            return r;
+        }
+        checkSolution(eq, f, 0.0, lowF, lowX, r);
+        r.f = f;
+        if (method == ComparisonMethod::JanbuCorrected) {
+            r.correction = janbuCorrection(mass);
+            r.f = f * r.correction;
+        }
+        r.iterations = eq.evaluations;
+        return r;
+    }
+
+    // Spencer and Morgenstern-Price: F and lambda that satisfy both equilibria. Newton's
+    // method from the textbook Bishop factor and lambda = 0 first; where it does not settle,
+    // lambda where the factors of moment and of force equilibrium meet.
+    {
+        const double fb = solveF(true, 0.0, start);
+        double f = fb, lambda = 0.0;
+        if (!std::isnan(fb) && newton(eq, f, lambda)) {
+            checkSolution(eq, f, lambda, lowF, lowX, r);
+            r.f = f;
+            r.lambda = lambda;
+            r.iterations = eq.evaluations;
+            return r;
+        }
+    }
+    // Otherwise the gap between the factors of moment and of force equilibrium is followed
+    // outwards from lambda = 0 (first upwards, as the interslice forces of a slope usually
+    // incline that way) to its first sign change.
+    double fm = start, ff = start;
+    auto gap = [&](double lambda) {
+        const double a = solveF(true, lambda, fm);
+        const double b = solveF(false, lambda, ff);
+        if (std::isnan(a) || std::isnan(b)) return kNaN;
+        fm = a;
+        ff = b;
+        return a - b;
+    };
+    const double g0 = gap(0.0);
+    double lambda = kNaN;
+    // Where moments and forces already balance without interslice shear (one slice, or
+    // interslice forces that change nothing), lambda = 0 is the solution.
+    if (!std::isnan(g0) && std::fabs(g0) <= 1e-9 * (1 + std::fabs(fm))) {
+        lambda = 0;
+    } else {
+        const double fm0 = fm, ff0 = ff;
+        for (int side : {1, -1}) {
+            fm = fm0;
+            ff = ff0;
+            double prev = 0, gPrev = g0;
+            const double end = side > 0 ? kLambdaHigh : kLambdaLow;
+            for (double l = side * kLambdaStep; side > 0 ? l <= end + 1e-12 : l >= end - 1e-12;
+                 l += side * kLambdaStep) {
+                const double gl = gap(l);
+                if (!std::isnan(gl) && !std::isnan(gPrev) && (gl > 0) != (gPrev > 0)) {
+                    lambda = side > 0 ? brent(gap, prev, l, gPrev, gl, &steps)
+                                      : brent(gap, l, prev, gl, gPrev, &steps);
+                    break;
+                }
+                prev = l;
+                gPrev = gl;
+            }
+            if (!std::isnan(lambda)) break;
+        }
+    }
+    r.iterations = eq.evaluations;
+    if (std::isnan(lambda)) {
+        r.status = failure();
+        if (r.status == SolutionStatus::SmallMAlpha) r.badX = lowX;
+        r.iterations = eq.evaluations;
+        return r;
+    }
+    const double f = solveF(true, lambda, fm);
+    const double f2 = solveF(false, lambda, ff);
+    r.iterations = eq.evaluations;
+    if (std::isnan(f) || std::isnan(f2) || std::fabs(f - f2) > 1e-6 * (1 + std::fabs(f))) {
+        r.status = SolutionStatus::NotConverged;
+        return r;
+    }
+    checkSolution(eq, f, lambda, lowF, lowX, r);
+    r.f = f;
+    r.lambda = lambda;
+    return r;
+}
+
+// ---- Gathering the masses from the walk ------------------------------------------------
+
+// The slice terms of the walk for the comparison methods: every slice kept with its loads,
+// the driving moments summed as the simplified Bishop method sums them.
+class GatherTerms {
+  public:
+    GatherTerms(const PreparedSection& s, std::vector<ComparisonMass>& out) : s_(s), out_(out) {}
+
+    void addSlice(const SliceGeometry& g, MassState& mass)
+    {
+        const PreparedBlock& kb = s_.blocks[static_cast<std::size_t>(g.baseBlock)];
+        const ColumnSums sums = listedColumnSums(s_, g, [](const PreparedBlock& b) {
+            return BlockWeights{b.unitWeight, b.effectiveUnitWeight, 0.0};
+        });
+        const BaseChord chord = baseChord(g);
+        ComparisonSlice c;
+        c.x1 = g.x1;
+        c.y1 = g.y1;
+        c.x2 = g.x2;
+        c.y2 = g.y2;
+        c.width = g.x1 - g.x2;
+        c.length = chord.length;
+        c.sinAlpha = chord.sinTheta; // turned to the sliding direction when the mass ends
+        c.cosAlpha = chord.cosTheta;
+        c.weight = sums.weight;
+        c.effective = sums.effective;
+        c.weightY = centroidY(sums.weight, sums.momentY);
+        c.surcharge = s_.surchargeLoad(g.x1, g.x2, g.strips);
+        const double z0 = s_.cohesionReferenceHeight(g.x1, g.x2);
+        c.cohesion = (z0 - (g.y1 + g.y2) / 2) * kb.cohesionGradient + kb.baseCohesion;
+        c.tanPhi = kb.tanPhi;
+        slices_.push_back(c);
+
+        SlipResult& r = mass.rec;
+        r.mdw += (c.weight + c.surcharge) * g.rr * c.sinAlpha;
+        const double kh = s_.conditions.seismicCoefficient;
+        if (kh != 0.0) r.mdk += kh * c.weight * (g.cy - c.weightY);
+    }
+
+    void finishMass(MassState& mass, std::vector<EvaluatedMass>& out)
+    {
+        ComparisonMass m;
+        SlipResult& r = mass.rec;
+        m.cx = r.cx;
+        m.cy = r.cy;
+        m.rr = r.rr;
+        m.invalid = mass.invalid;
+        m.kh = s_.conditions.seismicCoefficient;
+        std::vector<SideForce> right, left;
+        if (r.sx > -999999.0)
+            for (int k : s_.waterPressureBlocks) {
+                const PreparedBlock& b = s_.blocks[static_cast<std::size_t>(k)];
+                const EndWaterColumn wr = endWaterColumn(s_, b, r.sx, r.sy);
+                const EndWaterColumn wl = endWaterColumn(s_, b, r.ex, r.ey);
+                for (auto [w, list] : {std::pair{wr, &right}, std::pair{wl, &left}})
+                    if (w.any) {
+                        const double h = w.top - w.bottom;
+                        list->push_back({h * h * b.unitWeight * 0.5, (w.top + 2 * w.bottom) / 3});
+                    }
+            }
+        addEndWaterThrust(s_, mass);
+        const CalcConditions& c = s_.conditions;
+        for (std::size_t i = 0; i < 3; ++i)
+            if (i == 2 || (mass.bottom <= c.forceY[i] && c.forceY[i] <= mass.top))
+                if (c.forceH[i] != 0.0) m.forces.push_back({c.forceH[i], c.forceY[i]});
+        addHorizontalForces(s_, mass);
+        const int sign = applyDirection(s_, mass);
+        r.mrf = 0.0;
+        r.md = r.mdw + r.mdh + r.mdk;
+        m.directionSign = sign;
+        m.drivingMoment = r.md;
+        if (sign > 0) {
+            m.upslopeWater = std::move(right);
+            m.downslopeWater = std::move(left);
+        } else {
+            m.upslopeWater = std::move(left);
+            m.downslopeWater = std::move(right);
+            std::reverse(slices_.begin(), slices_.end());
+        }
+        for (ComparisonSlice& s : slices_)
+            s.sinAlpha *= sign;
+        m.slices = std::move(slices_);
+        slices_.clear();
+        m.record = r;
+        out.push_back({r, sign});
+        out_.push_back(std::move(m));
+    }
+
+  private:
+    const PreparedSection& s_;
+    std::vector<ComparisonMass>& out_;
+    std::vector<ComparisonSlice> slices_;
+};
+
+} // namespace
+
+std::string_view comparisonKey(ComparisonMethod method)
+{
+    for (const MethodInfo& i : kInfo)
+        if (i.method == method) return i.key;
+    return {};
+}
+
+std::string_view comparisonName(ComparisonMethod method)
+{
+    for (const MethodInfo& i : kInfo)
+        if (i.method == method) return i.name;
+    return {};
+}
+
+std::optional<ComparisonMethod> comparisonMethodFromKey(std::string_view key)
+{
+    for (const MethodInfo& i : kInfo)
+        if (i.key == key) return i.method;
+    return std::nullopt;
+}
+
+bool hasLambda(ComparisonMethod method)
+{
+    return method == ComparisonMethod::Spencer || method == ComparisonMethod::MpConstant ||
+           method == ComparisonMethod::MpHalfSine;
+}
+
+std::string_view statusKey(SolutionStatus status)
+{
+    switch (status) {
+    case SolutionStatus::Solved: return "ok";
+    case SolutionStatus::NoSlices: return "no-slices";
+    case SolutionStatus::InvalidMass: return "invalid-mass";
+    case SolutionStatus::NoDriving: return "no-driving-moment";
+    case SolutionStatus::NotConverged: return "not-converged";
+    case SolutionStatus::NoSolution: return "no-solution";
+    case SolutionStatus::NegativeNormal: return "negative-normal-force";
+    case SolutionStatus::SmallMAlpha: return "m-alpha-too-small";
+    }
+    return "unknown";
+}
+
+std::string_view statusText(SolutionStatus status)
+{
+    switch (status) {
+    case SolutionStatus::Solved: return "収束";
+    case SolutionStatus::NoSlices: return "スライスがありません";
+    case SolutionStatus::InvalidMass: return "無効なすべり土塊です（構造物ブロック・不切線）";
+    case SolutionStatus::NoDriving: return "滑動モーメントがありません";
+    case SolutionStatus::NotConverged: return "収束しません";
+    case SolutionStatus::NoSolution: return "釣り合いを満たす解がありません";
+    case SolutionStatus::NegativeNormal: return "底面の垂直力が負です（せん断抵抗が負になります）";
+    case SolutionStatus::SmallMAlpha: return "mαが小さすぎます（0.2未満）";
+    }
+    return "";
+}
+
+double janbuCorrection(const ComparisonMass& mass)
+{
+    if (mass.slices.empty()) return 1.0;
+    const ComparisonSlice& first = mass.slices.front();
+    const ComparisonSlice& last = mass.slices.back();
+    // The ends of the slip surface: the outer ends of the first and last slices.
+    const bool towardsLeft = mass.directionSign > 0;
+    const double ax = towardsLeft ? first.x1 : first.x2, ay = towardsLeft ? first.y1 : first.y2;
+    const double bx = towardsLeft ? last.x2 : last.x1, by = towardsLeft ? last.y2 : last.y1;
+    const double len = std::hypot(bx - ax, by - ay);
+    if (!(len > 0)) return 1.0;
+    double depth = 0;
+    bool cohesion = false, friction = false;
+    for (const ComparisonSlice& s : mass.slices) {
+        for (auto [x, y] : {std::pair{s.x1, s.y1}, std::pair{s.x2, s.y2}}) {
+            // Distance below the chord (the surface lies below it).
+            const double d = ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / len;
+            depth = std::max(depth, std::fabs(d));
+        }
+        if (s.cohesion > 0) cohesion = true;
+        if (s.tanPhi > 0) friction = true;
+    }
+    const double b1 = !friction ? 0.69 : !cohesion ? 0.31 : 0.50;
+    const double dl = depth / len;
+    return 1 + b1 * (dl - 1.4 * dl * dl);
+}
+
+MethodResult solveComparison(const ComparisonMass& mass, ComparisonMethod method)
+{
+    return solveMass(mass, method);
+}
+
+ComparisonSection::ComparisonSection(const SlopeModel& model, const PolygonTable& polygons)
+    : section_(model, polygons)
+{
+    // As in the simplified Bishop walk: sheet piles take no part, not even as uncut lines.
+    section_.sheetPile = SheetPileSettings{};
+    // The mass's top and bottom decide whether horizontal forces 1 and 2 act.
+    section_.massHeights = true;
+}
+
+std::vector<ComparisonMass> ComparisonSection::masses(int grid, double cx, double cy, double rr,
+                                                      const SliceBreaks& breaks) const
+{
+    std::vector<ComparisonMass> out;
+    std::vector<EvaluatedMass> records;
+    GatherTerms terms(section_, out);
+    walkCircleWith(section_, grid, cx, cy, rr, breaks, terms, records);
+    return out;
+}
+
+ComparisonEvaluator::ComparisonEvaluator(const SlopeModel& model, const PolygonTable& polygons,
+                                         ComparisonMethod method)
+    : section_(model, polygons), method_(method)
+{
+}
+
+SliceBreaks ComparisonEvaluator::buildSliceBreaks(double cx) const
+{
+    return section_.breaks(cx);
+}
+
+void ComparisonEvaluator::evaluateCircle(int grid, double cx, double cy, double rr,
+                                         const SliceBreaks& breaks,
+                                         std::vector<EvaluatedMass>& out) const
+{
+    const int decimals = section_.section().decimals;
+    for (ComparisonMass& m : section_.masses(grid, cx, cy, rr, breaks)) {
+        SlipResult rec = m.record;
+        rec.f = kNoSafetyFactor;
+        if (m.slices.empty()) {
+            out.push_back({rec, m.directionSign});
+            continue;
+        }
+        const MethodResult r = solveMass(m, method_);
+        if (r.solved()) {
+            rec.f = truncateSafetyFactor(r.f, decimals);
+            rec.mr = rec.mrc = r.f * rec.md; // the resisting moment the factor stands for
+        }
+        out.push_back({rec, m.directionSign});
+    }
+}
+
+} // namespace keltora
