@@ -32,7 +32,7 @@ constexpr const char* kPackFile = "verify.txt";
 // referee value with its tolerance in percent, and where the referee comes from.
 struct Check {
     int line = 0;
-    std::string file, method, surface, source;
+    std::string file, method, surface, source, refereeText;
     double referee = 0, tolerance = 0;
     bool circle = false;
     double cx = 0, cy = 0, rr = 0;
@@ -93,6 +93,7 @@ std::optional<std::vector<Check>> readPack(const fs::path& path)
             c.method = f[1];
             c.surface = f[2];
             c.source = f[5];
+            c.refereeText = f[3];
             ok = parseNumber(f[3], c.referee) && parseNumber(f[4], c.tolerance);
         }
         if (ok && c.surface.rfind("circle ", 0) == 0) {
@@ -218,14 +219,15 @@ int runVerify(const Args& argsIn)
         if (f) {
             const double diff = (*f - c.referee) / c.referee * 100;
             pass = std::fabs(diff) <= c.tolerance + 1e-9;
-            line = cformat("%-4s  %-20s %-16s %-26s referee %6.3f  ours %6.3f  %+6.2f %%  (within "
+            line = cformat("%-4s  %-20s %-16s %-26s referee %-6s  ours %6.3f  %+6.2f %%  (within "
                            "%.1f %%)  %s",
                            pass ? "PASS" : "FAIL", c.file.c_str(), c.method.c_str(),
-                           surface.c_str(), c.referee, *f, diff, c.tolerance, c.source.c_str());
+                           surface.c_str(), c.refereeText.c_str(), *f, diff, c.tolerance,
+                           c.source.c_str());
         } else {
-            line = cformat("FAIL  %-20s %-16s %-26s referee %6.3f  ours none (%s)  %s",
-                           c.file.c_str(), c.method.c_str(), surface.c_str(), c.referee,
-                           why.c_str(), c.source.c_str());
+            line = cformat("FAIL  %-20s %-16s %-26s referee %-6s  ours none (%s)  %s",
+                           c.file.c_str(), c.method.c_str(), surface.c_str(),
+                           c.refereeText.c_str(), why.c_str(), c.source.c_str());
         }
         (pass ? passed : failed)++;
         std::printf("%s\n", line.c_str());
