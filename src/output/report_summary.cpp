@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/comparison_run.h"
 #include "analysis/slice_table.h"
 #include "geometry/block_polygons.h"
 #include "model/c_format.h"
 #include "model/text_encoding.h"
 #include "output/batch_summary.h"
+#include "output/comparison_table.h"
 #include "output/figure_results.h"
 #include "output/plot_file.h"
 #include "output/report_layout.h"
@@ -105,6 +107,7 @@ class SummaryWriter {
         critical();
         t_.line(cformat("$G  %s  %d", kSummaryFigureName, kSummaryFigureLines));
         map();
+        methods();
         blocks();
         slices();
         t_.line("$L");
@@ -229,6 +232,27 @@ class SummaryWriter {
         t_.line(cformat("$R%d", kSummaryMapLines + 2));
         heading("安全率分布図（中心ごとの最小安全率）");
         t_.line(cformat("$G  %s  %d", kSummaryMapName, kSummaryMapLines));
+    }
+
+    // Every method on the critical circle: the specified ones beside the comparison
+    // methods, on the same slices (circle methods only).
+    void methods()
+    {
+        if (isLine(m_.conditions.method)) return;
+        const SlipResult& c = r_.critical;
+        const ComparisonTable table =
+            compareOnCircle(m_, c.cx, c.cy, c.rr, std::pair{c.sx, c.ex});
+        if (table.mass < 0) return;
+        t_.line(cformat("$R%d", static_cast<int>(table.rows.size()) + 4));
+        heading("手法別の安全率");
+        text("臨界すべり円の同じ分割片による各手法の安全率です。判定には規定の方法の値を用います。");
+        for (const ComparisonRow& row : table.rows) {
+            std::string line = "　" + row.name + "：Ｆ ＝ " + shownFactor(row, table.decimals);
+            const std::string lambda = shownLambda(row);
+            if (lambda != "-") line += "、λ ＝ " + lambda;
+            line += "（" + shownStatus(row) + "）";
+            text(line);
+        }
     }
 
     void blocks()
