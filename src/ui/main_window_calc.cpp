@@ -1,6 +1,7 @@
 // The calculation commands of the main window: the calculation run, the result table, the
 // figure and the report. Owned by the calculation part; wired here so that merges stay apart.
 #include "ui/calculation_commands.h"
+#include "ui/comparison_dialog.h"
 #include "ui/main_window.h"
 
 namespace keltora::ui {
@@ -11,6 +12,7 @@ void MainWindow::wireCalculation()
     commands->setObjectName(QStringLiteral("CalculationCommands"));
     mine("CalRun", [commands] { commands->runCalculation(); });
     mine("Kekka", [commands] { commands->showResultTable(); });
+    mine("Hikaku", [this] { showMethodComparison(this, sectionDocument()); });
     mine("PlotDraw", [commands] { commands->drawFigure(); });
     mine("PlotDxf", [commands] { commands->saveFigureDxf(); });
     mine("ReportPrint", [commands] { commands->printReport(); });
