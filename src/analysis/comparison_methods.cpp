@@ -52,9 +52,35 @@ struct Equations {
     double md = 0;          // driving moment about the centre
     int evaluations = 0;
 
+    // What a pass reads of each slice, worked out once per mass.
+    struct SliceTerms {
+        double sinA, cosA, tanPhi;
+        double wq;      // W + Q
+        double u;       // pore force on the base
+        double cl;      // c l
+        double clLessU; // c l - U tan phi
+        double seismic; // kh W
+    };
+    std::vector<SliceTerms> terms;
+    double scale = 0; // the forces involved, for the tolerance of the end force
+
     explicit Equations(const ComparisonMass& m, bool halfSine) : mass(m)
     {
         const std::size_t n = m.slices.size();
+        terms.reserve(n);
+        for (const ComparisonSlice& s : m.slices) {
+            SliceTerms t;
+            t.sinA = s.sinAlpha;
+            t.cosA = s.cosAlpha;
+            t.tanPhi = s.tanPhi;
+            t.wq = s.weight + s.surcharge;
+            t.u = s.cosAlpha > 0 ? (s.weight - s.effective) / s.cosAlpha : 0.0;
+            t.cl = s.cohesion * s.length;
+            t.clLessU = t.cl - t.u * s.tanPhi;
+            t.seismic = m.kh * s.weight;
+            terms.push_back(t);
+            scale += std::fabs(t.wq);
+        }
         fn.assign(n + 1, 0.0);
         if (n > 1) {
             // u runs along the sliding direction from the upslope end.
@@ -79,6 +105,7 @@ struct Equations {
             upslope += h.force;
         for (const SideForce& w : m.downslopeWater)
             downslope += w.force;
+        scale += std::fabs(upslope) + std::fabs(downslope);
         md = m.drivingMoment;
     }
 
@@ -98,20 +125,17 @@ struct Equations {
         ++evaluations;
         Pass p;
         double e = upslope, xPrev = 0.0;
-        double scale = std::fabs(upslope) + std::fabs(downslope);
-        const std::size_t n = mass.slices.size();
+        const double invF = 1.0 / f;
+        const std::size_t n = terms.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const ComparisonSlice& s = mass.slices[i];
-            const double sinA = s.sinAlpha, cosA = s.cosAlpha;
-            const double wq = s.weight + s.surcharge;
-            const double u = cosA > 0 ? (s.weight - s.effective) / cosA : 0.0; // pore force
-            const double cl = s.cohesion * s.length;
-            const double t = s.tanPhi / f;
-            const double t0 = (cl - u * s.tanPhi) / f;
+            const SliceTerms& s = terms[i];
+            const double sinA = s.sinA, cosA = s.cosA;
+            const double t = s.tanPhi * invF;
+            const double t0 = s.clLessU * invF;
             const double m = cosA + t * sinA;
             const double b = sinA - t * cosA;
-            const double a = wq - xPrev - t0 * sinA;
-            const double c = e + mass.kh * s.weight - t0 * cosA;
+            const double a = s.wq - xPrev - t0 * sinA;
+            const double c = e + s.seismic - t0 * cosA;
             // X = -lambda f E: lambda comes out positive where the interslice forces of a
             // slope incline as they usually do (the resultant rising towards the toe).
             const double lf = -lambda * fn[i + 1];
@@ -123,15 +147,15 @@ struct Equations {
             const double ei = (c * m + b * a) / d;
             const double xi = lf * ei;
             const double normal = (a + xi) / m;
-            const double strength = cl + (normal - u) * s.tanPhi;
+            const double strength = s.cl + (normal - s.u) * s.tanPhi;
             p.strength += strength;
-            scale += std::fabs(wq);
             if (check) {
-                if (normal - u < 0) ++check->negativeNormals;
-                if (strength < -1e-9 * (1 + std::fabs(cl)) &&
+                if (normal - s.u < 0) ++check->negativeNormals;
+                if (strength < -1e-9 * (1 + std::fabs(s.cl)) &&
                     check->status == SolutionStatus::Solved) {
+                    const ComparisonSlice& slice = mass.slices[i];
                     check->status = SolutionStatus::NegativeNormal;
-                    check->badX = (s.x1 + s.x2) / 2;
+                    check->badX = (slice.x1 + slice.x2) / 2;
                 }
             }
             e = ei;
@@ -297,36 +321,59 @@ bool newton(Equations& eq, double& f, double& lambda)
 {
     double rm = 0, rf = 0;
     if (!eq.residuals(f, lambda, rm, rf)) return false;
-    for (int it = 0; it < 40; ++it) {
-        const double norm = std::hypot(rm, rf);
+    // The Jacobian by differences at the start; then Broyden's updates, so that a step costs
+    // one pass; by differences again when a step makes no progress.
+    double a = 0, b = 0, c = 0, d = 0;
+    auto differences = [&]() {
         const double hf = 1e-7 * std::max(1.0, f), hl = 1e-7;
         double rmF = 0, rfF = 0, rmL = 0, rfL = 0;
         if (!eq.residuals(f + hf, lambda, rmF, rfF) || !eq.residuals(f, lambda + hl, rmL, rfL))
             return false;
-        const double a = (rmF - rm) / hf, b = (rmL - rm) / hl;
-        const double c = (rfF - rf) / hf, d = (rfL - rf) / hl;
+        a = (rmF - rm) / hf, b = (rmL - rm) / hl;
+        c = (rfF - rf) / hf, d = (rfL - rf) / hl;
+        return true;
+    };
+    if (!differences()) return false;
+    bool fresh = true;
+    for (int it = 0; it < 60; ++it) {
+        const double norm = std::hypot(rm, rf);
         const double det = a * d - b * c;
-        if (!(std::fabs(det) > 0) || !std::isfinite(det)) return false;
-        const double df = (-rm * d + b * rf) / det, dl = (-a * rf + c * rm) / det;
-        double t = 1.0;
         bool moved = false;
-        for (int k = 0; k < 12; ++k, t /= 2) {
-            const double f2 = f + t * df, l2 = lambda + t * dl;
-            double rm2 = 0, rf2 = 0;
-            if (!(f2 >= kLowestF && f2 <= kHighestF && l2 >= 2 * kLambdaLow &&
-                  l2 <= 2 * kLambdaHigh))
-                continue;
-            if (!eq.residuals(f2, l2, rm2, rf2)) continue;
-            if (std::hypot(rm2, rf2) < norm || norm == 0) {
-                f = f2;
-                lambda = l2;
-                rm = rm2;
-                rf = rf2;
-                moved = true;
-                break;
+        double t = 1.0, df = 0, dl = 0;
+        if (std::fabs(det) > 0 && std::isfinite(det)) {
+            df = (-rm * d + b * rf) / det;
+            dl = (-a * rf + c * rm) / det;
+            for (int k = 0; k < 12; ++k, t /= 2) {
+                const double f2 = f + t * df, l2 = lambda + t * dl;
+                double rm2 = 0, rf2 = 0;
+                if (!(f2 >= kLowestF && f2 <= kHighestF && l2 >= 2 * kLambdaLow &&
+                      l2 <= 2 * kLambdaHigh))
+                    continue;
+                if (!eq.residuals(f2, l2, rm2, rf2)) continue;
+                if (std::hypot(rm2, rf2) < norm || norm == 0) {
+                    // Broyden: the Jacobian made to map this step onto its change.
+                    const double sf = f2 - f, sl = l2 - lambda, ss = sf * sf + sl * sl;
+                    if (ss > 0) {
+                        const double um = (rm2 - rm) - (a * sf + b * sl);
+                        const double uf = (rf2 - rf) - (c * sf + d * sl);
+                        a += um * sf / ss, b += um * sl / ss;
+                        c += uf * sf / ss, d += uf * sl / ss;
+                    }
+                    f = f2;
+                    lambda = l2;
+                    rm = rm2;
+                    rf = rf2;
+                    moved = true;
+                    break;
+                }
             }
         }
-        if (!moved) return false;
+        if (!moved) {
+            if (fresh || !differences()) return false;
+            fresh = true;
+            continue;
+        }
+        fresh = false;
         if (std::fabs(t * df) <= kTolF * (1 + f) && std::fabs(t * dl) <= kTolF) return true;
     }
     return false;
@@ -418,7 +465,14 @@ MethodResult solveMass(const ComparisonMass& mass, ComparisonMethod method)
     // method from the textbook Bishop factor and lambda = 0 first; where it does not settle,
     // lambda where the factors of moment and of force equilibrium meet.
     {
-        const double fb = solveF(true, 0.0, start);
+        // A few passes of the textbook Bishop iteration give the start.
+        double fb = start;
+        for (int k = 0; k < 3 && std::isfinite(fb); ++k) {
+            const double h = eq.momentResidual(fb, 0.0);
+            fb = std::isfinite(h) ? fb - h : kNaN;
+            if (!(fb >= kLowestF && fb <= kHighestF)) fb = kNaN;
+        }
+        if (std::isnan(fb)) fb = solveF(true, 0.0, start);
         double f = fb, lambda = 0.0;
         if (!std::isnan(fb) && newton(eq, f, lambda)) {
             checkSolution(eq, f, lambda, lowF, lowX, r);
