@@ -278,38 +278,47 @@ double brent(G&& g, double a, double b, double fa, double fb, RootStats* stats)
 }
 
 // A root of g in [lo, hi], sought outwards from `guess` by steps of a growing factor: the
-// first sign change met (nearest the guess) is refined. NaN when there is none.
+// first sign change met (nearest the guess) is refined. A step into a region where g has no
+// value (a pole of the equations: m_alpha or the interslice denominator through zero) is
+// shortened towards the last value until it has one, so that a root just before such a
+// region is not stepped over. NaN when there is none.
 template <typename G>
 double rootNear(G&& g, double guess, double lo, double hi, RootStats* stats)
 {
     int* steps = &stats->steps;
     if (!(lo < hi)) return kNaN;
     guess = std::clamp(guess, lo, hi);
-    double x0 = guess, g0 = g(x0);
+    const double g0 = g(guess);
     ++*steps;
-    if (g0 == 0) return x0;
-    double up = x0, gUp = g0, down = x0, gDown = g0;
-    double factor = 1.05;
-    for (int k = 0; k < 80 && (up < hi || down > lo); ++k) {
-        if (up < hi) {
-            const double next = std::min(hi, up * factor);
-            const double gn = g(next);
+    if (g0 == 0) return guess;
+    struct Side {
+        double x, gx, factor;
+        bool up, open;
+    };
+    Side sides[2] = {{guess, g0, 1.05, true, guess < hi}, {guess, g0, 1.05, false, guess > lo}};
+    for (int k = 0; k < 80 && (sides[0].open || sides[1].open); ++k) {
+        for (Side& sd : sides) {
+            if (!sd.open) continue;
+            double next = sd.up ? std::min(hi, sd.x * sd.factor) : std::max(lo, sd.x / sd.factor);
+            double gn = g(next);
             ++*steps;
-            if (!std::isnan(gn) && !std::isnan(gUp) && (gn > 0) != (gUp > 0))
-                return brent(g, up, next, gUp, gn, stats);
-            up = next;
-            gUp = gn;
+            for (int h = 0; h < 20 && std::isnan(gn) && !std::isnan(sd.gx); ++h) {
+                next = std::sqrt(next * sd.x);
+                gn = g(next);
+                ++*steps;
+            }
+            if (!std::isnan(gn) && !std::isnan(sd.gx) && (gn > 0) != (sd.gx > 0))
+                return sd.up ? brent(g, sd.x, next, sd.gx, gn, stats)
+                             : brent(g, next, sd.x, gn, sd.gx, stats);
+            if (std::isnan(gn) && !std::isnan(sd.gx)) {
+                sd.open = false; // no value beyond a pole this close: the side ends here
+                continue;
+            }
+            sd.x = next;
+            sd.gx = gn;
+            sd.factor = std::min(sd.factor * 1.5, 4.0);
+            if (sd.up ? next >= hi : next <= lo) sd.open = false;
         }
-        if (down > lo) {
-            const double next = std::max(lo, down / factor);
-            const double gn = g(next);
-            ++*steps;
-            if (!std::isnan(gn) && !std::isnan(gDown) && (gn > 0) != (gDown > 0))
-                return brent(g, next, down, gn, gDown, stats);
-            down = next;
-            gDown = gn;
-        }
-        factor = std::min(factor * 1.5, 4.0);
     }
     return kNaN;
 }

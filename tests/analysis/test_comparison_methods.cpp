@@ -295,3 +295,41 @@ TEST(ComparisonMethods, SearchIsTheSameOnOneAndTwoThreads)
     // Spencer lies near the referee 1.00 of this problem even on this coarse search.
     EXPECT_NEAR(a.critical.f, 1.0, 0.03);
 }
+
+// Janbu on the critical circle of benchmark.SDW (water at the toe, a surcharge, effective
+// unit weights): its root 0.946 lies close above the F where the steepest toe slice's
+// m_alpha reaches zero (0.64), and the search for it must not step over it into that pole.
+// The hand formula sum (c b + (W' + Q) tan phi) / (m_alpha cos a) over
+// sum (W + Q) tan a - P_down, iterated, gives the same factor.
+TEST(ComparisonMethods, JanbuRootNextToAPole)
+{
+    auto model = load(kt::examplesDir() / "benchmark.SDW");
+    const PolygonTable polygons = buildPolygonTable(*model);
+    const ComparisonSection section(*model, polygons);
+    const auto masses = section.masses(0, 17.25, 11.5, 11.3, section.breaks(17.25));
+    const ComparisonMass* m = nullptr;
+    for (const ComparisonMass& x : masses)
+        if (!x.slices.empty()) m = &x;
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->downslopeWater.size(), 1u);
+    EXPECT_TRUE(m->forces.empty());
+    auto janbu = [&](double f) {
+        double num = 0, den = -m->downslopeWater[0].force;
+        for (const ComparisonSlice& s : m->slices) {
+            const double ma = s.cosAlpha + s.sinAlpha * s.tanPhi / f;
+            num += (s.cohesion * s.width + (s.effective + s.surcharge) * s.tanPhi) /
+                   (ma * s.cosAlpha);
+            den += (s.weight + s.surcharge) * s.sinAlpha / s.cosAlpha;
+        }
+        return num / den;
+    };
+    double lo = 0.9, hi = 1.0; // janbu(f) - f changes sign between them
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (janbu(mid) - mid > 0 ? lo : hi) = mid;
+    }
+    const MethodResult r = solveComparison(*m, ComparisonMethod::Janbu);
+    ASSERT_TRUE(r.solved()) << statusKey(r.status);
+    EXPECT_NEAR(r.f, lo, 1e-7);
+    EXPECT_NEAR(r.f, 0.9456, 1e-4);
+}
