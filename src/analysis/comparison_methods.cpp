@@ -63,6 +63,8 @@ struct Equations {
     };
     std::vector<SliceTerms> terms;
     double scale = 0; // the forces involved, for the tolerance of the end force
+    // E and X at the downslope side of each slice, from the last checking pass.
+    std::vector<double> boundaryE, boundaryX;
 
     explicit Equations(const ComparisonMass& m, bool halfSine) : mass(m)
     {
@@ -157,6 +159,10 @@ struct Equations {
                     check->status = SolutionStatus::NegativeNormal;
                     check->badX = (slice.x1 + slice.x2) / 2;
                 }
+            }
+            if (check) {
+                boundaryE.push_back(ei);
+                boundaryX.push_back(xi);
             }
             e = ei;
             xPrev = xi;
@@ -399,8 +405,62 @@ void checkSolution(Equations& eq, double f, double lambda, double lowF, double l
         r.badX = lowX;
         return;
     }
+    eq.boundaryE.clear();
+    eq.boundaryX.clear();
     const Equations::Pass p = eq.march(f, lambda, &r);
     if (p.singular) r.status = SolutionStatus::NoSolution;
+}
+
+// The line of thrust of a Spencer or Morgenstern-Price solution: the height at which E acts
+// on each slice side, from each slice's moment equilibrium about the middle of its base
+// (N and S pass through it, W and Q act on its vertical):
+//   (y(i) - ym) E(i) = (y(i-1) - ym) E(i-1) + b/2 (X(i-1) + X(i)) + (yW - ym) kh W.
+// It is checked where it means something: on the sides within the middle 60 % of the mass
+// whose E is at least 10 % of the largest. Near the ends, and just after the tension zone
+// below a steep crest exit, E is small and the height of a vanishing force says nothing.
+// There it must lie between the base and the ground. Returns false, with the side's x, when
+// it does not.
+bool thrustLineInside(const ComparisonMass& mass, const Equations& eq, double& badX)
+{
+    const std::size_t n = mass.slices.size();
+    if (n < 3 || eq.boundaryE.size() != n) return true;
+    double eMax = 0;
+    for (double e : eq.boundaryE)
+        eMax = std::max(eMax, e);
+    if (!(eMax > 0)) return true;
+    const bool towardsLeft = mass.directionSign > 0;
+    auto upX = [&](const ComparisonSlice& s) { return towardsLeft ? s.x1 : s.x2; };
+    auto downX = [&](const ComparisonSlice& s) { return towardsLeft ? s.x2 : s.x1; };
+    auto downY = [&](const ComparisonSlice& s) { return towardsLeft ? s.y2 : s.y1; };
+    const double start = upX(mass.slices.front()), length = std::fabs(downX(mass.slices.back()) - start);
+    double e0 = 0, m0 = 0;
+    for (const SideForce& w : mass.upslopeWater)
+        e0 += w.force, m0 += w.force * w.y;
+    for (const SideForce& h : mass.forces)
+        e0 += h.force, m0 += h.force * h.y;
+    double ePrev = e0, xPrev = 0.0, yPrev = e0 != 0 ? m0 / e0 : 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ComparisonSlice& s = mass.slices[i];
+        const double ym = (s.y1 + s.y2) / 2;
+        const double e = eq.boundaryE[i], x = eq.boundaryX[i];
+        const double moment = (yPrev - ym) * ePrev + s.width / 2 * (xPrev + x) +
+                              (s.weightY - ym) * mass.kh * s.weight;
+        const double y = e != 0 ? ym + moment / e : ym;
+        if (i + 1 < n && length > 0) {
+            const double at = std::fabs(downX(s) - start) / length;
+            const double ground = (s.top + mass.slices[i + 1].top) / 2;
+            const double tol = 1e-6 * (1 + std::fabs(ground));
+            if (at >= 0.2 && at <= 0.8 && e >= 0.1 * eMax &&
+                (y < downY(s) - tol || y > ground + tol)) {
+                badX = downX(s);
+                return false;
+            }
+        }
+        ePrev = e;
+        xPrev = x;
+        yPrev = y;
+    }
+    return true;
 }
 
 MethodResult solveMass(const ComparisonMass& mass, ComparisonMethod method)
@@ -485,6 +545,8 @@ MethodResult solveMass(const ComparisonMass& mass, ComparisonMethod method)
         double f = fb, lambda = 0.0;
         if (!std::isnan(fb) && newton(eq, f, lambda)) {
             checkSolution(eq, f, lambda, lowF, lowX, r);
+            if (r.solved() && !thrustLineInside(mass, eq, r.badX))
+                r.status = SolutionStatus::ThrustOutside;
             r.f = f;
             r.lambda = lambda;
             r.iterations = eq.evaluations;
@@ -545,6 +607,7 @@ MethodResult solveMass(const ComparisonMass& mass, ComparisonMethod method)
         return r;
     }
     checkSolution(eq, f, lambda, lowF, lowX, r);
+    if (r.solved() && !thrustLineInside(mass, eq, r.badX)) r.status = SolutionStatus::ThrustOutside;
     r.f = f;
     r.lambda = lambda;
     return r;
@@ -581,6 +644,10 @@ class GatherTerms {
         const double z0 = s_.cohesionReferenceHeight(g.x1, g.x2);
         c.cohesion = (z0 - (g.y1 + g.y2) / 2) * kb.cohesionGradient + kb.baseCohesion;
         c.tanPhi = kb.tanPhi;
+        // A column's centroid lies halfway up it: its top is y + area / (2 w).
+        c.top = (g.y1 + g.y2) / 2;
+        for (const BlockColumn& col : g.columns)
+            if (g.w > 0) c.top = std::max(c.top, col.y + col.area / (2 * g.w));
         slices_.push_back(c);
 
         SlipResult& r = mass.rec;
@@ -684,6 +751,7 @@ std::string_view statusKey(SolutionStatus status)
     case SolutionStatus::NoSolution: return "no-solution";
     case SolutionStatus::NegativeNormal: return "negative-normal-force";
     case SolutionStatus::SmallMAlpha: return "m-alpha-too-small";
+    case SolutionStatus::ThrustOutside: return "thrust-line-outside";
     }
     return "unknown";
 }
@@ -699,6 +767,7 @@ std::string_view statusText(SolutionStatus status)
     case SolutionStatus::NoSolution: return "釣り合いを満たす解がありません";
     case SolutionStatus::NegativeNormal: return "底面の垂直力が負です（せん断抵抗が負になります）";
     case SolutionStatus::SmallMAlpha: return "mαが小さすぎます（0.2未満）";
+    case SolutionStatus::ThrustOutside: return "推力線が土塊の外に出ます";
     }
     return "";
 }

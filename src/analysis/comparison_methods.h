@@ -41,6 +41,7 @@ enum class SolutionStatus {
     NoSolution,     // no root of the equilibrium equations in the admissible range
     NegativeNormal, // a slice base would need a tensile strength beyond its cohesion
     SmallMAlpha,    // m_alpha of a toe slice below 0.2 at the solution
+    ThrustOutside,  // Spencer, M-P: the line of thrust leaves the mass where it is checked
 };
 
 std::string_view statusKey(SolutionStatus status);  // "ok", "not-converged", ...
@@ -60,6 +61,7 @@ struct ComparisonSlice {
     double effective = 0; // W', effective unit weights
     double surcharge = 0; // Q
     double weightY = 0;   // height of the centroid of W (lever arm of kh W)
+    double top = 0;       // the highest column top at the slice's middle (the ground there)
     double cohesion = 0;  // c at the base
     double tanPhi = 0;
 };

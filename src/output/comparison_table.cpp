@@ -25,6 +25,8 @@ std::string shownStatus(const ComparisonRow& row)
     if (row.result.status == SolutionStatus::NegativeNormal ||
         row.result.status == SolutionStatus::SmallMAlpha)
         s += cformat("（x=%.3f のスライス）", row.result.badX);
+    if (row.result.status == SolutionStatus::ThrustOutside)
+        s += cformat("（x=%.3f の側面）", row.result.badX);
     return s;
 }
 

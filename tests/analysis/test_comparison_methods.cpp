@@ -227,7 +227,12 @@ TEST(ComparisonMethods, AlmostPlanarSurfaceAllMethodsAgree)
     ASSERT_EQ(t.rows.size(), 9u);
     for (const ComparisonRow& row : t.rows) {
         if (row.key == "fellenius") continue; // the ordinary method has no interslice forces
-        ASSERT_TRUE(row.result.solved()) << row.key;
+        // On a plane the moments about the far centre say what the forces say: lambda is not
+        // determined, and the line of thrust of the lambda found may leave the mass. F is
+        // that of the plane all the same.
+        const bool thrust = !row.specified && hasLambda(row.result.method) &&
+                            row.result.status == SolutionStatus::ThrustOutside;
+        ASSERT_TRUE(row.result.solved() || thrust) << row.key << " " << statusKey(row.result.status);
         if (row.key == "bishop" || row.key == "bishop-modified") continue;
         EXPECT_NEAR(row.result.f, closed, 0.003 * closed) << row.key;
         EXPECT_NEAR(row.result.f, t.rows[8].result.f, 0.0005 * closed) << row.key;
@@ -332,4 +337,26 @@ TEST(ComparisonMethods, JanbuRootNextToAPole)
     ASSERT_TRUE(r.solved()) << statusKey(r.status);
     EXPECT_NEAR(r.f, lo, 1e-7);
     EXPECT_NEAR(r.f, 0.9456, 1e-4);
+}
+
+// The line of thrust: on Fredlund & Krahn's circle it stays within the mass (about a third of
+// the height above the base in the middle). A horizontal force of 20000 on the upslope face
+// at y = 150, 90 above the ground, carries it out of the mass: Morgenstern-Price then gives
+// no factor but the side where it leaves; at y = 40, inside the mass, it solves.
+TEST(ComparisonMethods, LineOfThrustOutsideTheMass)
+{
+    auto model = load(kt::examplesDir() / "verification" / "fredlund_krahn.SDW");
+    EXPECT_TRUE(compareOnCircle(*model, 120, 90, 80).rows[5].result.solved());
+    model->conditions.forceY[2] = 150;
+    model->conditions.forceH[2] = 20000;
+    const ComparisonTable high = compareOnCircle(*model, 120, 90, 80);
+    const MethodResult& mp = high.rows[5].result;
+    EXPECT_EQ(mp.method, ComparisonMethod::MpHalfSine);
+    EXPECT_EQ(mp.status, SolutionStatus::ThrustOutside);
+    EXPECT_GT(mp.badX, high.ex);
+    EXPECT_LT(mp.badX, high.sx);
+    EXPECT_EQ(high.rows[5].shownF, kNoSafetyFactor);
+    EXPECT_TRUE(high.rows[8].result.solved()); // the textbook Bishop has no interslice forces
+    model->conditions.forceY[2] = 40;
+    EXPECT_TRUE(compareOnCircle(*model, 120, 90, 80).rows[5].result.solved());
 }
