@@ -616,44 +616,53 @@ MethodResult solveMass(const ComparisonMass& mass, ComparisonMethod method)
 // ---- Gathering the masses from the walk ------------------------------------------------
 
 // The slice terms of the walk for the comparison methods: every slice kept with its loads,
-// the driving moments summed as the simplified Bishop method sums them.
+// the driving moments summed as the simplified Bishop method sums them, a chunk of slices
+// at a time.
 class GatherTerms {
   public:
     GatherTerms(const PreparedSection& s, std::vector<ComparisonMass>& out) : s_(s), out_(out) {}
 
-    void addSlice(const SliceGeometry& g, MassState& mass)
+    // The walk's chunks: the column sums with the unit weights the simplified Bishop method
+    // takes (sand piles not read, no side weights), so that the slices and the driving
+    // moments are that method's to the last bit.
+    static BlockWeights blockWeights(const PreparedBlock& b)
     {
-        const PreparedBlock& kb = s_.blocks[static_cast<std::size_t>(g.baseBlock)];
-        const ColumnSums sums = listedColumnSums(s_, g, [](const PreparedBlock& b) {
-            return BlockWeights{b.unitWeight, b.effectiveUnitWeight, 0.0};
-        });
-        const BaseChord chord = baseChord(g);
-        ComparisonSlice c;
-        c.x1 = g.x1;
-        c.y1 = g.y1;
-        c.x2 = g.x2;
-        c.y2 = g.y2;
-        c.width = g.x1 - g.x2;
-        c.length = chord.length;
-        c.sinAlpha = chord.sinTheta; // turned to the sliding direction when the mass ends
-        c.cosAlpha = chord.cosTheta;
-        c.weight = sums.weight;
-        c.effective = sums.effective;
-        c.weightY = centroidY(sums.weight, sums.momentY);
-        c.surcharge = s_.surchargeLoad(g.x1, g.x2, g.strips);
-        const double z0 = s_.cohesionReferenceHeight(g.x1, g.x2);
-        c.cohesion = (z0 - (g.y1 + g.y2) / 2) * kb.cohesionGradient + kb.baseCohesion;
-        c.tanPhi = kb.tanPhi;
-        // A column's centroid lies halfway up it: its top is y + area / (2 w).
-        c.top = (g.y1 + g.y2) / 2;
-        for (const BlockColumn& col : g.columns)
-            if (g.w > 0) c.top = std::max(c.top, col.y + col.area / (2 * g.w));
-        slices_.push_back(c);
+        return {b.unitWeight, b.effectiveUnitWeight, 0.0};
+    }
 
+    void prepareChunk(const SliceChunk& ch, std::size_t n, int k, const std::vector<int>& strips)
+    {
+        prepareChunkInputs(s_, ch, n, k, strips, in_);
+    }
+
+    void addSlices(MassState& mass, const SliceChunk& ch, std::size_t count, int k,
+                   const std::vector<int>&)
+    {
+        const PreparedBlock& kb = s_.blocks[static_cast<std::size_t>(k)];
         SlipResult& r = mass.rec;
-        r.mdw += (c.weight + c.surcharge) * g.rr * c.sinAlpha;
         const double kh = s_.conditions.seismicCoefficient;
-        if (kh != 0.0) r.mdk += kh * c.weight * (g.cy - c.weightY);
+        for (std::size_t i = 0; i < count; ++i) {
+            ComparisonSlice c;
+            c.x1 = ch.x[i];
+            c.y1 = ch.y[i];
+            c.x2 = ch.x[i + 1];
+            c.y2 = ch.y[i + 1];
+            c.width = c.x1 - c.x2;
+            c.length = ch.length[i];
+            c.sinAlpha = ch.sinTheta[i]; // turned to the sliding direction when the mass ends
+            c.cosAlpha = ch.cosTheta[i];
+            c.weight = ch.weight[i];
+            c.effective = ch.effective[i];
+            c.weightY = centroidY(ch.weight[i], ch.momentY[i]);
+            c.surcharge = in_.loaded ? in_.q[i] : 0.0;
+            const double z0 = in_.z0PerSlice ? in_.z0s[i] : in_.z0;
+            c.cohesion = (z0 - ch.yMid[i]) * kb.cohesionGradient + kb.baseCohesion;
+            c.tanPhi = kb.tanPhi;
+            c.top = std::max(ch.top[i], ch.yMid[i]); // the highest column top (none: the base)
+            slices_.push_back(c);
+            r.mdw += (c.weight + c.surcharge) * ch.rr * c.sinAlpha;
+            if (kh != 0.0) r.mdk += kh * c.weight * (ch.cy - c.weightY);
+        }
     }
 
     void finishMass(MassState& mass, std::vector<EvaluatedMass>& out)
@@ -709,7 +718,9 @@ class GatherTerms {
     const PreparedSection& s_;
     std::vector<ComparisonMass>& out_;
     std::vector<ComparisonSlice> slices_;
+    ChunkInputs in_;
 };
+static_assert(walk_detail::TakesChunks<GatherTerms>, "the comparison walk takes the chunk path");
 
 } // namespace
 
