@@ -113,7 +113,7 @@ class Search {
     GridEnd computeGrid(int g, const SearchGrid& grid, int grids);
     void evaluateCentre(int g, double cx, double cy, const SliceBreaks& breaks, CentreWork& work,
                         std::vector<EvaluatedMass>& scratch) const;
-    void storeCentre(int g, CentreWork& work, DumpFile& dump);
+    void storeCentre(int g, CentreWork& work, DumpFile* dump);
     bool abortAtCentre(const GridLayout& layout, long long i);
     void line(int n, const std::string& text)
     {
@@ -128,7 +128,7 @@ class Search {
     // that none of a grid that does not run this time remains.
     void removeOldDumpsOnce()
     {
-        if (oldDumpsRemoved_) return;
+        if (oldDumpsRemoved_ || !options_.writeDumps) return;
         oldDumpsRemoved_ = true;
         removeOldDumps(workDir(), messages_);
     }
@@ -287,10 +287,10 @@ Search::GridEnd Search::computeGrid(int g, const SearchGrid& grid, int grids)
     std::optional<DumpFile> dump;
     auto openDump = [&] {
         removeOldDumpsOnce();
-        dump.emplace(workDir(), g, messages_);
+        if (options_.writeDumps) dump.emplace(workDir(), g, messages_);
     };
     auto store = [&](long long i, CentreWork& work) {
-        storeCentre(g, work, *dump);
+        storeCentre(g, work, dump ? &*dump : nullptr);
         if (observer_) observer_->centreDone(i + 1, n);
     };
     auto abort = [&](long long i) { return abortAtCentre(layout, i); };
@@ -324,20 +324,21 @@ void Search::evaluateCentre(int g, double cx, double cy, const SliceBreaks& brea
     const double maxF = model_.conditions.maxSafetyFactor;
     // Room for one stored mass per circle, so that the store does not grow piecemeal.
     work.kept.reserve(radii.size());
-    work.dump.reserve(radii.size() * 432);
+    if (options_.writeDumps) work.dump.reserve(radii.size() * 432);
     scratch.clear();
     evaluator_.evaluateRadii(g, cx, cy, radii, breaks, scratch);
     work.masses += static_cast<long long>(scratch.size());
     for (const EvaluatedMass& m : scratch) {
         if (!massIsKept(m.record, maxF)) continue;
         work.kept.push_back(m);
+        if (!options_.writeDumps) continue;
         if (!options_.appendRecord || !options_.appendRecord(work.dump, m.record))
             appendCrLf(work.dump, options_.formatRecord(m.record));
     }
     work.circles += static_cast<long long>(radii.size());
 }
 
-void Search::storeCentre(int g, CentreWork& work, DumpFile& dump)
+void Search::storeCentre(int g, CentreWork& work, DumpFile* dump)
 {
     const auto gi = static_cast<std::size_t>(g);
     std::vector<SlipResult>& table = results_.tables[gi];
@@ -350,7 +351,7 @@ void Search::storeCentre(int g, CentreWork& work, DumpFile& dump)
         table.push_back(m.record);
         updateMinimum(minimum, m);
     }
-    dump.write(work.dump);
+    if (dump) dump->write(work.dump);
     const SlipResult& last = work.kept.back().record;
     line(4, cformat("すべり円  (X,Y)=%7.3f,%7.3f R=%7.3f F=%5.3f        ", last.cx, last.cy,
                     last.rr, last.f));

@@ -49,6 +49,7 @@ struct CircleSearchOptions {
     bool showCentreLine = false;
     double maxCirclesPerGrid = kMaxCirclesPerGrid;
     double maxCirclesPerSearch = kMaxCirclesPerSearch;
+    bool writeDumps = true; // false: no dump file is written or removed
 };
 
 struct RadiusRange {
