@@ -408,6 +408,12 @@ std::optional<Message> checkProbabilitySettings(const SlopeModel& model,
     if (settings.variables.empty())
         return Message{"確率変数が一つもありません（設定ファイルの probability.variables）。",
                        "error"};
+    // Bounds far out in a tail leave no probability to sample from.
+    for (const RandomVariable& v : settings.variables)
+        if (!(VariableDistribution(v).keptProbability() > 1e-12))
+            return Message{"変数 " + v.name +
+                               " の打ち切り範囲には値がほとんどありません（分布の裾の外です）。",
+                           "error"};
     for (const BlockVariables& b : settings.blocks) {
         const bool exists = b.block >= 0 && b.block < std::min(model.blockCount, kMaxBlocks) &&
                             model.blocks[static_cast<std::size_t>(b.block)].number >= 0;

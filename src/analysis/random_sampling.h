@@ -46,6 +46,8 @@ class VariableDistribution {
     double centre() const;
     // The probability of the untruncated distribution below x.
     double cdf(double x) const;
+    // The probability the truncation bounds leave (1 without them).
+    double keptProbability() const { return pHigh_ - pLow_; }
 
   private:
     double rawQuantile(double u) const;

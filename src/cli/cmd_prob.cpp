@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -61,12 +62,13 @@ class SampleCsv {
         for (const std::string& v : header.variables)
             line += "," + quoted(v);
         line += ",F";
+        // The surface's columns as the batch summary of `calc` names them.
         if (method == kMethodLineBySegments)
-            line += ",x0,y0,x1,y1";
+            line += ",x,y,end_x,end_y";
         else if (isLine(method))
-            line += ",x0,y0,angle";
+            line += ",x,y,angle";
         else
-            line += ",cx,cy,R";
+            line += ",x,y,radius";
         write(line + "\r\n");
         method_ = method;
         return ok_;
@@ -170,19 +172,13 @@ std::string surfaceWords(const SlipResult& c, int method)
 nlohmann::ordered_json surfaceJson(const SlipResult& c, int method)
 {
     nlohmann::ordered_json j;
-    if (isLine(method)) {
-        j["x0"] = c.cx;
-        j["y0"] = c.cy;
-        if (method == kMethodLineBySegments) {
-            j["x1"] = c.dx;
-            j["y1"] = c.dy;
-        } else {
-            j["angle"] = c.rr;
-        }
+    j["x"] = c.cx;
+    j["y"] = c.cy;
+    if (method == kMethodLineBySegments) {
+        j["end_x"] = c.dx;
+        j["end_y"] = c.dy;
     } else {
-        j["cx"] = c.cx;
-        j["cy"] = c.cy;
-        j["R"] = c.rr;
+        j[isLine(method) ? "angle" : "radius"] = c.rr;
     }
     j["left"] = {c.ex, c.ey};
     j["right"] = {c.sx, c.sy};
@@ -333,6 +329,61 @@ void printText(const ProbabilityResult& r, double threshold)
     (void)threshold;
 }
 
+// A first settings file for a section: γt (and γ'), C0 and φ of every soil block as random
+// variables around the section's values, with spreads to be replaced by the engineer's.
+SectionSettings templateSettings(const SlopeModel& model)
+{
+    SectionSettings s;
+    ProbabilitySettings& p = s.probability;
+    p.present = true;
+    const int blocks = std::clamp(model.blockCount, 0, kMaxBlocks);
+    for (int i = 0; i < blocks; ++i) {
+        const SoilBlock& b = model.blocks[static_cast<std::size_t>(i)];
+        if (b.number < 0 || b.kind != kSoilBlock) continue;
+        BlockVariables bv;
+        bv.block = i;
+        auto add = [&](BlockParameter param, const char* key, Distribution d, double mean,
+                       double cov) {
+            RandomVariable v;
+            v.name = cformat("block%d_%s", i, key);
+            v.distribution = d;
+            v.mean = mean;
+            v.sd = std::fabs(mean) * cov;
+            if (d == Distribution::Normal) v.lower = 0.0;
+            p.variables.push_back(v);
+            bv.variables[param] = v.name;
+        };
+        add(BlockParameter::UnitWeight, "gamma_t", Distribution::Normal, b.unitWeight, 0.05);
+        if (b.effectiveUnitWeight != b.unitWeight)
+            add(BlockParameter::EffectiveUnitWeight, "gamma_e", Distribution::Normal,
+                b.effectiveUnitWeight, 0.05);
+        else
+            bv.variables[BlockParameter::EffectiveUnitWeight] = bv.variables[BlockParameter::UnitWeight];
+        if (b.baseCohesion > 0.0)
+            add(BlockParameter::BaseCohesion, "C0", Distribution::Lognormal, b.baseCohesion, 0.3);
+        if (b.frictionAngle > 0.0)
+            add(BlockParameter::FrictionAngle, "phi", Distribution::Normal, b.frictionAngle, 0.1);
+        p.blocks.push_back(std::move(bv));
+    }
+    return s;
+}
+
+int writeTemplate(const SlopeModel& model, const fs::path& path)
+{
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        std::fprintf(stderr, "keltora prob: %s exists already; --init writes a new file only\n",
+                     fullPath(path).c_str());
+        return 2;
+    }
+    if (auto error = writeSectionSettings(path, templateSettings(model))) {
+        printMessage(*error);
+        return 2;
+    }
+    std::printf("saved %s (the spreads are placeholders: set your own)\n", fullPath(path).c_str());
+    return 0;
+}
+
 int runProb(const Args& argsIn)
 {
     Options o(argsIn, "prob");
@@ -350,6 +401,7 @@ int runProb(const Args& argsIn)
     const bool quiet = o.flag("--quiet");
     const bool noSensitivity = o.flag("--no-sensitivity");
     const bool accept = o.flag("--accept-warnings");
+    const bool init = o.flag("--init");
     std::optional<ProbabilityMode> mode;
     if (modeText == "fresh")
         mode = ProbabilityMode::FreshSearch;
@@ -376,6 +428,7 @@ int runProb(const Args& argsIn)
     if (!loaded.model) return 2;
     const fs::path settingsPath =
         settingsFile.empty() ? sectionSettingsPath(file) : fs::path(settingsFile);
+    if (init) return writeTemplate(*loaded.model, settingsPath);
     const SettingsReadResult read = readSectionSettings(settingsPath);
     if (!read.found) {
         std::fprintf(stderr,
@@ -467,7 +520,7 @@ const CommandRegistrar prob{
     {"prob",
      "prob FILE.SDW [--samples N] [--lhs|--mc] [--seed S] [--mode fresh|surface] [--threads N] "
      "[--csv SAMPLES.csv] [--json] [--settings FILE] [--threshold P] [--no-sensitivity] "
-     "[--quiet] [--accept-warnings]",
+     "[--init] [--quiet] [--accept-warnings]",
      "probability of failure with the random variables of FILE.kel.json; exit 0 when P(F < Fa) "
      "is at most the threshold, 1 above it, 2 no result, stopped or error",
      runProb,
@@ -487,6 +540,9 @@ const CommandRegistrar prob{
      "                     file's threshold, else 0.001)\n"
      "  --no-sensitivity   skip the sensitivity curves (each variable at its 5 .. 95 % values\n"
      "                     with the others at their means)\n"
+     "  --init             write a first settings file (gamma_t, gamma', C0 and phi of every\n"
+     "                     soil block around the section's values, placeholder spreads) and\n"
+     "                     stop; an existing file is never replaced\n"
      "  --quiet            no progress bar on stderr\n" +
          std::string(kAcceptWarningsHelp) +
          "\nThe settings file is JSON: {\"format\": \"keltora-section-settings\", \"version\": 1,\n"
@@ -500,8 +556,8 @@ const CommandRegistrar prob{
          "F is taken to 10 decimals. Statistics cover the samples with a factor of safety; the\n"
          "samples without one are counted and reported. Ctrl+C stops the run: what was\n"
          "computed is reported as a partial result (exit 2).\n\n"
-         "Exit codes: 0 P(F < Fa) <= threshold, 1 P(F < Fa) > threshold, 2 no result, stopped,\n"
-         "a refused file or setting, or a samples file that could not be written.\n"}};
+         "Exit codes: 0 P(F < Fa) <= threshold (--init: written), 1 P(F < Fa) > threshold, 2 no\n"
+         "result, stopped, a refused file or setting, or a file that could not be written.\n"}};
 
 } // namespace
 } // namespace keltora::cli

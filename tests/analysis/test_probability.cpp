@@ -286,6 +286,9 @@ TEST(ProbabilitySampling, RefusalsAndSamplesWithoutAFactor)
     model->conditions.method = kMethodLineByAngle;
     EXPECT_TRUE(checkProbabilitySettings(*model, s, ProbabilityMode::CriticalSurface));
     model->conditions.method = kMethodFellenius;
+    s.variables[0].lower = 40.0; // 10 sd above the mean
+    EXPECT_TRUE(checkProbabilitySettings(*model, s, ProbabilityMode::FreshSearch));
+    s.variables[0].lower.reset();
 
     // A maximum factor of safety below some samples' F: their circle keeps no mass, so they
     // have no factor; they are counted, and the statistics cover the rest.

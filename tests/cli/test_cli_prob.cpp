@@ -48,7 +48,7 @@ TEST(CliProb, SameSamplesOnOneAndTwoThreads)
     const std::string one = kt::readBytes(dir / "one.csv");
     EXPECT_EQ(one, kt::readBytes(dir / "two.csv"));
     // A header and six rows, CR LF; the fresh search's circle in every row.
-    EXPECT_EQ(one.rfind("\xEF\xBB\xBFsample,gamma_t,C0,phi,F,cx,cy,R\r\n", 0), 0u) << one;
+    EXPECT_EQ(one.rfind("\xEF\xBB\xBFsample,gamma_t,C0,phi,F,x,y,radius\r\n", 0), 0u) << one;
     std::size_t rows = 0;
     for (char c : one)
         rows += c == '\n';
@@ -109,6 +109,25 @@ TEST(CliProb, SettingsMissingOrDamaged)
     // A samples file may not replace the section.
     EXPECT_EQ(prob(quoted(sdw) + " --quiet --csv " + quoted(sdw), &out), 2);
     EXPECT_TRUE(fs::exists(sdw));
+}
+
+TEST(CliProb, InitWritesAFirstSettingsFileOnce)
+{
+    kt::TempDir dir;
+    fs::copy_file(kt::examplesDir() / "embankment.SDW", dir / "e.SDW");
+    std::string out;
+    EXPECT_EQ(prob(quoted(dir / "e.SDW") + " --init", &out), 0) << out;
+    const SettingsReadResult r = readSectionSettings(dir / "e.kel.json");
+    ASSERT_TRUE(r.found);
+    ASSERT_FALSE(r.error) << r.error->text;
+    ASSERT_EQ(r.settings.probability.variables.size(), 3u);
+    EXPECT_EQ(r.settings.probability.variables[1].name, "block0_C0");
+    EXPECT_EQ(r.settings.probability.variables[1].mean, 10.0);
+    // It runs as written, and a second --init leaves it alone.
+    EXPECT_NE(prob(quoted(dir / "e.SDW") + " --samples 20 --mode surface --quiet", &out), 2) << out;
+    const std::string before = kt::readBytes(dir / "e.kel.json");
+    EXPECT_EQ(prob(quoted(dir / "e.SDW") + " --init", &out), 2);
+    EXPECT_EQ(kt::readBytes(dir / "e.kel.json"), before);
 }
 
 TEST(CliProb, CtrlCReportsWhatWasComputed)
