@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 
+#include "analysis/calculation.h"
 #include "analysis/probability.h"
 #include "analysis/random_sampling.h"
 #include "model/sdw_file.h"
@@ -305,6 +306,36 @@ TEST(ProbabilitySampling, RefusalsAndSamplesWithoutAFactor)
     // The mean differs from the section's value: said so, once.
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_NE(r.messages[0].text.find("c"), std::string::npos);
+}
+
+// The samples' searches write no file and find what the calculation with its files finds.
+TEST(ProbabilitySampling, SearchesWithoutFilesFindTheSame)
+{
+    for (const char* name : {"embankment.SDW", "embankment_bishop.SDW", "wedge_line.SDW",
+                             "wedge_segments.SDW"}) {
+        SCOPED_TRACE(name);
+        auto model = std::make_unique<SlopeModel>();
+        resetModel(*model);
+        ASSERT_EQ(readDataFile(*model, kt::examplesDir() / name).status, 0);
+        kt::TempDir with, without;
+        CalcOptions o;
+        o.threads = 2;
+        o.now = std::tm{};
+        o.workDir = with.path();
+        const CalculationRun a = calculate(*model, o);
+        o.workDir = without.path();
+        o.writeFiles = false;
+        const CalculationRun b = calculate(*model, o);
+        ASSERT_TRUE(a.results->hasCritical);
+        ASSERT_TRUE(b.results->hasCritical);
+        EXPECT_EQ(a.results->critical.f, b.results->critical.f);
+        EXPECT_EQ(a.results->critical.cx, b.results->critical.cx);
+        EXPECT_EQ(a.results->critical.rr, b.results->critical.rr);
+        EXPECT_EQ(a.results->tables[0].size(), b.results->tables[0].size());
+        EXPECT_EQ(a.outcome.messages.size(), b.outcome.messages.size());
+        EXPECT_TRUE(std::filesystem::exists(with / "answer1.dmp"));
+        EXPECT_TRUE(std::filesystem::is_empty(without.path()));
+    }
 }
 
 TEST(RandomSampling, NormalFunctionsAndStrata)
