@@ -391,6 +391,17 @@ struct SampleWork {
 
 } // namespace
 
+void FactorHistogram::add(double f)
+{
+    const double k = std::floor((f - from) / width);
+    if (k < 0.0)
+        ++below;
+    else if (k >= static_cast<double>(counts.size()))
+        ++above;
+    else
+        ++counts[static_cast<std::size_t>(k)];
+}
+
 ProbabilityOptions probabilityOptions(const ProbabilitySettings& settings)
 {
     ProbabilityOptions o;
@@ -554,6 +565,7 @@ ProbabilityResult runProbability(const SlopeModel& model, const ProbabilitySetti
     auto store = [&](long long i, SampleWork& work) {
         const Evaluation& e = work.evaluation;
         stats.add(e);
+        if (e.hasFactor) result.histogram.add(e.f);
         if (options.mode == ProbabilityMode::FreshSearch) mechanisms.add(i, e);
         const long long done = i + 1;
         if (checkpoint(done) || done == options.samples) {

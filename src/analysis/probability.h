@@ -88,6 +88,19 @@ struct Mechanism {
     double minF = kNoSafetyFactor;
 };
 
+// The distribution of F in fixed bins (memory flat, the same on any number of threads): bin
+// k counts from + k*width <= F < from + (k+1)*width; F beyond the bins is counted apart.
+inline constexpr double kHistogramWidth = 0.01;
+inline constexpr int kHistogramBins = 500; // F from 0 to 5
+struct FactorHistogram {
+    double from = 0.0;
+    double width = kHistogramWidth;
+    std::vector<long long> counts = std::vector<long long>(kHistogramBins, 0);
+    long long below = 0, above = 0;
+
+    void add(double f);
+};
+
 struct ConvergencePoint {
     long long samples = 0;
     double mean = 0.0;
@@ -120,6 +133,7 @@ struct ProbabilityResult {
     bool meanHasFactor = false;
     SlipResult meanCritical; // the deterministic critical surface with the variables at means
     FactorStatistics stats;
+    FactorHistogram histogram; // of the samples with a factor of safety
     std::vector<Mechanism> mechanisms; // fresh search: most frequent first
     long long otherMechanisms = 0;     // samples whose surface was beyond kMaxMechanisms
     std::vector<ConvergencePoint> convergence;

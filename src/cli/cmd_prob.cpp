@@ -232,6 +232,24 @@ std::string resultJson(const ProbabilityResult& r, const std::string& file, doub
         mech.push_back(e);
     }
     j["mechanisms"] = mech;
+    // The bins from the first to the last one that counts a sample.
+    const FactorHistogram& h = r.histogram;
+    std::size_t first = h.counts.size(), last = 0;
+    for (std::size_t k = 0; k < h.counts.size(); ++k)
+        if (h.counts[k] > 0) {
+            first = std::min(first, k);
+            last = k;
+        }
+    Json hist;
+    hist["bin_width"] = h.width;
+    hist["from"] = first < h.counts.size() ? h.from + static_cast<double>(first) * h.width : h.from;
+    hist["counts"] = first < h.counts.size()
+                         ? Json(std::vector<long long>(h.counts.begin() + static_cast<long>(first),
+                                                       h.counts.begin() + static_cast<long>(last) + 1))
+                         : Json::array();
+    hist["below"] = h.below;
+    hist["above"] = h.above;
+    j["histogram"] = hist;
     j["other_mechanisms"] = r.otherMechanisms;
     Json conv = Json::array();
     for (const ConvergencePoint& c : r.convergence)

@@ -106,6 +106,14 @@ TEST(ProbabilityAnalytic, FactorLinearInOneNormalVariable)
     EXPECT_NEAR(r.stats.pBelowOne, pf, 1.0 / 2000 + 1e-12);
     EXPECT_NEAR(r.stats.pBelowAllowable, pa, 1.0 / 2000 + 1e-12);
     EXPECT_GT(pf, 0.01); // the case is one where the probability means something
+    // The histogram counts every sample once; its bins below 1.0 hold P(F < 1).
+    long long total = r.histogram.below + r.histogram.above, belowOne = r.histogram.below;
+    for (std::size_t k = 0; k < r.histogram.counts.size(); ++k) {
+        total += r.histogram.counts[k];
+        if (k < 100) belowOne += r.histogram.counts[k];
+    }
+    EXPECT_EQ(total, 2000);
+    EXPECT_EQ(belowOne, r.stats.belowOne);
 }
 
 TEST(ProbabilityAnalytic, FactorLinearInOneLognormalVariable)

@@ -56,6 +56,7 @@ TEST(CliProb, SameSamplesOnOneAndTwoThreads)
     // The JSON results match apart from the file name.
     EXPECT_NE(out1.find("\"with_factor\": 6"), std::string::npos) << out1;
     EXPECT_NE(out1.find("\"mechanisms\": ["), std::string::npos);
+    EXPECT_NE(out1.find("\"histogram\": {"), std::string::npos);
     EXPECT_EQ(out1.substr(out1.find("\"completed\"")), out2.substr(out2.find("\"completed\"")));
     // No dump files: the samples' searches write nothing.
     EXPECT_FALSE(fs::exists(dir / "answer1.dmp"));
