@@ -2,6 +2,7 @@
 // figure and the report. Owned by the calculation part; wired here so that merges stay apart.
 #include "ui/calculation_commands.h"
 #include "ui/main_window.h"
+#include "ui/probability_window.h"
 
 namespace keltora::ui {
 
@@ -14,6 +15,7 @@ void MainWindow::wireCalculation()
     mine("PlotDraw", [commands] { commands->drawFigure(); });
     mine("PlotDxf", [commands] { commands->saveFigureDxf(); });
     mine("ReportPrint", [commands] { commands->printReport(); });
+    mine("ProbRun", [this] { showProbabilityWindow(*this); });
 }
 
 } // namespace keltora::ui
