@@ -28,9 +28,11 @@ void timed(const char* what, const SlopeModel& model, const ProbabilitySettings&
     o.sensitivity = false;
     const auto start = std::chrono::steady_clock::now();
     const ProbabilityResult r = runProbability(model, settings, o);
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (r.status != 0) {
-        std::printf("%s: refused: %s\n", what, r.messages.empty() ? "" : r.messages[0].text.c_str());
+        std::printf("%s: refused: %s\n", what,
+                    r.messages.empty() ? "" : r.messages[0].text.c_str());
         return;
     }
     std::printf("%-16s %9lld samples %2d threads %9.2f s  %10.1f us/sample  mean F %.4f  sd %.4f"

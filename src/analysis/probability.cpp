@@ -150,8 +150,8 @@ class Sampler {
             if (strata_.empty())
                 u[j] = r;
             else
-                u[j] = (static_cast<double>(strata_[j](index)) + r) /
-                       static_cast<double>(o_.samples);
+                u[j] =
+                    (static_cast<double>(strata_[j](index)) + r) / static_cast<double>(o_.samples);
         }
         // Leaders are never followers, so their u are final when the followers read them.
         for (std::size_t j = 0; j < n; ++j) {

@@ -76,7 +76,7 @@ struct FactorStatistics {
     double minF = 0.0, maxF = 0.0;
     long long belowOne = 0, belowAllowable = 0;
     double pBelowOne = 0.0, pBelowAllowable = 0.0; // shares of the samples with a factor
-    double betaNormal = 0.0;    // (mean - 1) / sd
+    double betaNormal = 0.0;                       // (mean - 1) / sd
     double betaLognormal = 0.0; // ln(mean / sqrt(1 + cov^2)) / sqrt(ln(1 + cov^2))
 };
 
@@ -122,7 +122,7 @@ struct SensitivityCurve {
 };
 
 struct ProbabilityResult {
-    int status = 0;       // 0 ran (completed or stopped), -1 refused
+    int status = 0;         // 0 ran (completed or stopped), -1 refused
     bool completed = false; // false: stopped; everything below covers what was computed
     MessageList messages;
     int method = 0;
@@ -133,7 +133,7 @@ struct ProbabilityResult {
     bool meanHasFactor = false;
     SlipResult meanCritical; // the deterministic critical surface with the variables at means
     FactorStatistics stats;
-    FactorHistogram histogram; // of the samples with a factor of safety
+    FactorHistogram histogram;         // of the samples with a factor of safety
     std::vector<Mechanism> mechanisms; // fresh search: most frequent first
     long long otherMechanisms = 0;     // samples whose surface was beyond kMaxMechanisms
     std::vector<ConvergencePoint> convergence;

@@ -133,8 +133,7 @@ double VariableDistribution::cdf(double x) const
         if (x <= 0.0) return 0.0;
         if (logSigma_ == 0.0) return x < v_.mean ? 0.0 : 1.0;
         return normalCdf((std::log(x) - logMu_) / logSigma_);
-    case Distribution::Uniform:
-        return std::clamp((x - v_.min) / (v_.max - v_.min), 0.0, 1.0);
+    case Distribution::Uniform: return std::clamp((x - v_.min) / (v_.max - v_.min), 0.0, 1.0);
     case Distribution::Triangular: {
         const double a = v_.min, c = v_.mode, b = v_.max;
         if (x <= a) return 0.0;

@@ -192,9 +192,9 @@ std::string resultJson(const ProbabilityResult& r, const std::string& file, doub
     Json j;
     j["file"] = file;
     j["completed"] = r.completed;
-    j["mode"] = r.options.mode == ProbabilityMode::FreshSearch ? "fresh-search" : "critical-surface";
-    j["sampling"] =
-        r.options.sampling == Sampling::MonteCarlo ? "monte-carlo" : "latin-hypercube";
+    j["mode"] =
+        r.options.mode == ProbabilityMode::FreshSearch ? "fresh-search" : "critical-surface";
+    j["sampling"] = r.options.sampling == Sampling::MonteCarlo ? "monte-carlo" : "latin-hypercube";
     j["samples"] = r.options.samples;
     j["seed"] = r.options.seed;
     j["method"] = r.method;
@@ -243,18 +243,19 @@ std::string resultJson(const ProbabilityResult& r, const std::string& file, doub
     Json hist;
     hist["bin_width"] = h.width;
     hist["from"] = first < h.counts.size() ? h.from + static_cast<double>(first) * h.width : h.from;
-    hist["counts"] = first < h.counts.size()
-                         ? Json(std::vector<long long>(h.counts.begin() + static_cast<long>(first),
-                                                       h.counts.begin() + static_cast<long>(last) + 1))
-                         : Json::array();
+    hist["counts"] =
+        first < h.counts.size()
+            ? Json(std::vector<long long>(h.counts.begin() + static_cast<long>(first),
+                                          h.counts.begin() + static_cast<long>(last) + 1))
+            : Json::array();
     hist["below"] = h.below;
     hist["above"] = h.above;
     j["histogram"] = hist;
     j["other_mechanisms"] = r.otherMechanisms;
     Json conv = Json::array();
     for (const ConvergencePoint& c : r.convergence)
-        conv.push_back({{"samples", c.samples}, {"mean", c.mean}, {"P_F_below_allowable",
-                                                                    c.pBelowAllowable}});
+        conv.push_back(
+            {{"samples", c.samples}, {"mean", c.mean}, {"P_F_below_allowable", c.pBelowAllowable}});
     j["convergence"] = conv;
     Json sens = Json::array();
     for (const SensitivityCurve& c : r.sensitivity) {
@@ -282,13 +283,13 @@ std::string resultJson(const ProbabilityResult& r, const std::string& file, doub
 void printText(const ProbabilityResult& r, double threshold)
 {
     const ProbabilityOptions& o = r.options;
-    std::printf("%s", cformat("probability of failure: %s, %s, %lld samples, seed %llu\n",
-                              o.mode == ProbabilityMode::FreshSearch ? "fresh search per sample"
-                                                                     : "critical surface",
-                              o.sampling == Sampling::MonteCarlo ? "Monte Carlo"
-                                                                 : "Latin hypercube",
-                              o.samples, o.seed)
-                          .c_str());
+    std::printf("%s",
+                cformat("probability of failure: %s, %s, %lld samples, seed %llu\n",
+                        o.mode == ProbabilityMode::FreshSearch ? "fresh search per sample"
+                                                               : "critical surface",
+                        o.sampling == Sampling::MonteCarlo ? "Monte Carlo" : "Latin hypercube",
+                        o.samples, o.seed)
+                    .c_str());
     if (r.meanHasFactor)
         std::printf("%s", cformat("F at the means: %.4f (%s)\n", r.meanCritical.f,
                                   surfaceWords(r.meanCritical, r.method).c_str())
@@ -305,22 +306,21 @@ void printText(const ProbabilityResult& r, double threshold)
         std::printf("%s", cformat("F: mean %.4f  sd %.4f  min %.4f  max %.4f\n", s.mean, s.sd,
                                   s.minF, s.maxF)
                               .c_str());
-        std::printf("%s", cformat("P(F < 1)  = %.6f (%lld samples)\n", s.pBelowOne, s.belowOne)
+        std::printf("%s",
+                    cformat("P(F < 1)  = %.6f (%lld samples)\n", s.pBelowOne, s.belowOne).c_str());
+        std::printf("%s", cformat("P(F < Fa) = %.6f (Fa = %.3f, %lld samples)\n", s.pBelowAllowable,
+                                  r.allowable, s.belowAllowable)
                               .c_str());
-        std::printf("%s", cformat("P(F < Fa) = %.6f (Fa = %.3f, %lld samples)\n",
-                                  s.pBelowAllowable, r.allowable, s.belowAllowable)
-                              .c_str());
-        std::printf("%s", cformat("beta: %.4f (normal)  %.4f (lognormal)\n", s.betaNormal,
-                                  s.betaLognormal)
-                              .c_str());
+        std::printf(
+            "%s", cformat("beta: %.4f (normal)  %.4f (lognormal)\n", s.betaNormal, s.betaLognormal)
+                      .c_str());
     }
     if (!r.mechanisms.empty()) {
         std::printf("mechanisms: %zu distinct%s\n", r.mechanisms.size(),
-                    r.otherMechanisms > 0
-                        ? cformat(" (and %lld samples beyond the first %zu)", r.otherMechanisms,
-                                  kMaxMechanisms)
-                              .c_str()
-                        : "");
+                    r.otherMechanisms > 0 ? cformat(" (and %lld samples beyond the first %zu)",
+                                                    r.otherMechanisms, kMaxMechanisms)
+                                                .c_str()
+                                          : "");
         const std::size_t shown = std::min<std::size_t>(r.mechanisms.size(), 10);
         for (std::size_t i = 0; i < shown; ++i) {
             const Mechanism& m = r.mechanisms[i];
@@ -376,7 +376,8 @@ SectionSettings templateSettings(const SlopeModel& model)
             add(BlockParameter::EffectiveUnitWeight, "gamma_e", Distribution::Normal,
                 b.effectiveUnitWeight, 0.05);
         else
-            bv.variables[BlockParameter::EffectiveUnitWeight] = bv.variables[BlockParameter::UnitWeight];
+            bv.variables[BlockParameter::EffectiveUnitWeight] =
+                bv.variables[BlockParameter::UnitWeight];
         if (b.baseCohesion > 0.0)
             add(BlockParameter::BaseCohesion, "C0", Distribution::Lognormal, b.baseCohesion, 0.3);
         if (b.frictionAngle > 0.0)
@@ -485,12 +486,15 @@ int runProb(const Args& argsIn)
     }
 
     SampleCsv csv;
-    if (!csvFile.empty() && !csv.open(csvFile, [&] {
-            ProbabilityResult h;
-            for (const RandomVariable& v : settings.variables)
-                h.variables.push_back(v.name);
-            return h;
-        }(), loaded.model->conditions.method)) {
+    if (!csvFile.empty() && !csv.open(
+                                csvFile,
+                                [&] {
+                                    ProbabilityResult h;
+                                    for (const RandomVariable& v : settings.variables)
+                                        h.variables.push_back(v.name);
+                                    return h;
+                                }(),
+                                loaded.model->conditions.method)) {
         std::fprintf(stderr, "keltora prob: %s cannot be written\n", fullPath(csvFile).c_str());
         return 2;
     }
@@ -567,8 +571,10 @@ const CommandRegistrar prob{
          "\"probability\": {\"samples\", \"sampling\", \"seed\", \"mode\", \"threshold\",\n"
          "\"variables\": [{\"name\", \"distribution\" (normal, lognormal: mean, sd; uniform: min,\n"
          "max; triangular: min, mode, max), \"lower\", \"upper\"}], \"blocks\": [{\"block\",\n"
-         "\"unitWeight\", \"effectiveUnitWeight\", \"K\", \"C0\", \"phi\", \"pileReplacementRatio\",\n"
-         "\"stressShareRatio\", \"pileUnitWeight\", \"pileFrictionAngle\", \"c0PhiCorrelation\"}],\n"
+         "\"unitWeight\", \"effectiveUnitWeight\", \"K\", \"C0\", \"phi\", "
+         "\"pileReplacementRatio\",\n"
+         "\"stressShareRatio\", \"pileUnitWeight\", \"pileFrictionAngle\", "
+         "\"c0PhiCorrelation\"}],\n"
          "\"section\": {\"seismicCoefficient\", \"surcharges\": [{\"strip\", \"q1\", \"q2\"}],\n"
          "\"forces\": [{\"force\", \"H\"}]}}}. A damaged file is refused with its line.\n"
          "F is taken to 10 decimals. Statistics cover the samples with a factor of safety; the\n"

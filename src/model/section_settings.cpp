@@ -51,8 +51,8 @@ class ValueLocator {
   private:
     void space()
     {
-        while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n' ||
-                                  s_[p_] == '\r'))
+        while (p_ < s_.size() &&
+               (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n' || s_[p_] == '\r'))
             ++p_;
     }
     std::string_view string()
@@ -106,8 +106,8 @@ class ValueLocator {
                 const std::string_view key = string();
                 space();
                 ++p_; // ':'
-                match = std::holds_alternative<std::string>(step) &&
-                        key == std::get<std::string>(step);
+                match =
+                    std::holds_alternative<std::string>(step) && key == std::get<std::string>(step);
             } else {
                 match = std::holds_alternative<std::size_t>(step) &&
                         std::get<std::size_t>(step) == index;
@@ -135,9 +135,15 @@ int lineAt(const std::string& text, std::size_t offset)
 }
 
 constexpr std::array<const char*, kBlockParameters> kBlockKeys = {
-    "unitWeight",     "effectiveUnitWeight",  "K",
-    "C0",             "phi",                  "pileReplacementRatio",
-    "stressShareRatio", "pileUnitWeight",     "pileFrictionAngle",
+    "unitWeight",
+    "effectiveUnitWeight",
+    "K",
+    "C0",
+    "phi",
+    "pileReplacementRatio",
+    "stressShareRatio",
+    "pileUnitWeight",
+    "pileFrictionAngle",
 };
 
 // Reads the settings out of a parsed document; every refusal is a SettingError.
@@ -196,9 +202,9 @@ class Reader {
     }
     static long long integer(const Json& v, const JsonPath& path, long long lo, long long hi)
     {
-        if (!v.is_number_integer())
-            fail(path, where(path) + " には整数を書いてください。");
-        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(hi))
+        if (!v.is_number_integer()) fail(path, where(path) + " には整数を書いてください。");
+        if (v.is_number_unsigned() &&
+            v.get<unsigned long long>() > static_cast<unsigned long long>(hi))
             fail(path, cformat("%s は %lld から %lld までです。", where(path).c_str(), lo, hi));
         const long long n = v.get<long long>();
         if (n < lo || n > hi)
@@ -212,7 +218,8 @@ class Reader {
     }
     static void requireObject(const Json& v, const JsonPath& path)
     {
-        if (!v.is_object()) fail(path, where(path) + " は { } のオブジェクトでなければなりません。");
+        if (!v.is_object())
+            fail(path, where(path) + " は { } のオブジェクトでなければなりません。");
     }
     static void requireArray(const Json& v, const JsonPath& path)
     {
@@ -305,8 +312,7 @@ class Reader {
             }
             for (const auto& [key, value] : item.items()) {
                 const JsonPath vat = with(at, key);
-                const bool wanted =
-                    std::find(needed.begin(), needed.end(), key) != needed.end();
+                const bool wanted = std::find(needed.begin(), needed.end(), key) != needed.end();
                 if (key == "name" || key == "distribution") continue;
                 if (key == "lower")
                     r.lower = number(value, vat);
@@ -566,11 +572,9 @@ std::string formatSectionSettings(const SectionSettings& settings)
     if (p.present) {
         OrderedJson prob;
         prob["samples"] = p.samples;
-        prob["sampling"] =
-            p.sampling == Sampling::MonteCarlo ? "monte-carlo" : "latin-hypercube";
+        prob["sampling"] = p.sampling == Sampling::MonteCarlo ? "monte-carlo" : "latin-hypercube";
         prob["seed"] = p.seed;
-        prob["mode"] =
-            p.mode == ProbabilityMode::FreshSearch ? "fresh-search" : "critical-surface";
+        prob["mode"] = p.mode == ProbabilityMode::FreshSearch ? "fresh-search" : "critical-surface";
         prob["threshold"] = p.threshold;
         OrderedJson vars = OrderedJson::array();
         for (const RandomVariable& r : p.variables) {

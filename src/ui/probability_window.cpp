@@ -145,15 +145,16 @@ void ProbabilityPlots::paintEvent(QPaintEvent*)
         }
     if (first <= last) {
         const double lo = std::min(hist.from + static_cast<double>(first) * hist.width, 0.95);
-        const double hi = std::max(hist.from + static_cast<double>(last + 1) * hist.width, fa + 0.05);
+        const double hi =
+            std::max(hist.from + static_cast<double>(last + 1) * hist.width, fa + 0.05);
         Panel hp = framePanel(p, cell(0, 0), plotText("安全率 F の分布"), lo, hi, 0.0,
                               static_cast<double>(peak), QStringLiteral("F"));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(70, 110, 180));
         for (std::size_t k = first; k <= last; ++k) {
             const double x = hist.from + static_cast<double>(k) * hist.width;
-            p.drawRect(QRectF(hp.at(x, static_cast<double>(hist.counts[k])),
-                              hp.at(x + hist.width, 0.0)));
+            p.drawRect(
+                QRectF(hp.at(x, static_cast<double>(hist.counts[k])), hp.at(x + hist.width, 0.0)));
         }
         p.setBrush(Qt::NoBrush);
         markX(p, hp, 1.0, Qt::red, QStringLiteral("1.0"));
@@ -180,8 +181,10 @@ void ProbabilityPlots::paintEvent(QPaintEvent*)
         double top = 0.0;
         for (const ConvergencePoint& c : r.convergence)
             top = std::max(top, c.pBelowAllowable);
-        const double x0 = std::log10(static_cast<double>(std::max<long long>(r.convergence.front().samples, 1)));
-        const double x1 = std::log10(static_cast<double>(std::max<long long>(r.convergence.back().samples, 10)));
+        const double x0 =
+            std::log10(static_cast<double>(std::max<long long>(r.convergence.front().samples, 1)));
+        const double x1 =
+            std::log10(static_cast<double>(std::max<long long>(r.convergence.back().samples, 10)));
         Panel vp = framePanel(p, cell(2, 0), plotText("P(F < Fa) の収束"), x0, std::max(x1, x0 + 1),
                               0.0, top > 0 ? top * 1.2 : 1.0, plotText("log10 標本数"));
         QPolygonF line;
@@ -293,8 +296,8 @@ ProbabilityWindow::ProbabilityWindow(const SlopeModel& model, std::filesystem::p
     connect(timer_, &QTimer::timeout, this, [this] { poll(); });
     connect(run_, &QPushButton::clicked, this, [this] { start(); });
     connect(abort_, &QPushButton::clicked, this, [this] { requestAbort(); });
-    summary_->setText(tr("設定ファイル: %1").arg(
-        QString::fromStdString(sectionSettingsPath(sectionPath_).string())));
+    summary_->setText(tr("設定ファイル: %1")
+                          .arg(QString::fromStdString(sectionSettingsPath(sectionPath_).string())));
 }
 
 ProbabilityWindow::~ProbabilityWindow()
@@ -354,7 +357,8 @@ void ProbabilityWindow::poll()
                                          QT_TR_NOOP("標本")};
     const int phase = std::clamp(shared_->phase.load(), 0, 2);
     progress_->setFormat(tr(phases[phase]) + QStringLiteral(" %v/%m"));
-    progress_->setMaximum(static_cast<int>(std::min<long long>(std::max<long long>(total, 1), 1 << 30)));
+    progress_->setMaximum(
+        static_cast<int>(std::min<long long>(std::max<long long>(total, 1), 1 << 30)));
     progress_->setValue(static_cast<int>(std::min<long long>(done, 1 << 30)));
     if (!shared_->done.load()) return;
     timer_->stop();
@@ -378,12 +382,12 @@ void ProbabilityWindow::showResult()
         return;
     }
     const FactorStatistics& s = r.stats;
-    text += u8(cformat("%s / %s / 標本 %lld%s / 種 %llu\n",
-                       r.options.mode == ProbabilityMode::FreshSearch ? "標本ごとに探索"
-                                                                      : "臨界すべり面の評価し直し",
-                       r.options.sampling == Sampling::MonteCarlo ? "モンテカルロ法"
-                                                                  : "ラテン超方格法",
-                       s.evaluated, r.completed ? "" : "（中断：途中までの結果）", r.options.seed));
+    text +=
+        u8(cformat("%s / %s / 標本 %lld%s / 種 %llu\n",
+                   r.options.mode == ProbabilityMode::FreshSearch ? "標本ごとに探索"
+                                                                  : "臨界すべり面の評価し直し",
+                   r.options.sampling == Sampling::MonteCarlo ? "モンテカルロ法" : "ラテン超方格法",
+                   s.evaluated, r.completed ? "" : "（中断：途中までの結果）", r.options.seed));
     if (r.meanHasFactor) text += u8(cformat("平均値での F = %.4f\n", r.meanCritical.f));
     text += u8(cformat("F の平均 %.4f  標準偏差 %.4f  P(F < 1) = %.5f  P(F < Fa) = %.5f (Fa = "
                        "%.3f)\nβ = %.3f（正規） %.3f（対数正規）  安全率の得られない標本 %lld\n",
@@ -400,8 +404,10 @@ void showProbabilityWindow(MainWindow& window)
     const Document& doc = window.sectionDocument().document();
     const std::filesystem::path path = doc.dataPath();
     if (path.empty()) {
-        QMessageBox::information(&window, QObject::tr("メッセージ"),
-                                 QObject::tr("確率解析の設定は断面ファイルの隣に置きます。先に断面を保存してください。"));
+        QMessageBox::information(
+            &window, QObject::tr("メッセージ"),
+            QObject::tr(
+                "確率解析の設定は断面ファイルの隣に置きます。先に断面を保存してください。"));
         return;
     }
     auto* w = new ProbabilityWindow(window.sectionDocument().model(), path, &window);

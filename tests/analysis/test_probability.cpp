@@ -235,8 +235,8 @@ TEST(ProbabilitySampling, SameResultsOnOneAndTwoThreadsAndAStop)
     s.variables.push_back(normal("phi", 25.0, 2.0));
     s.blocks[0].variables[BlockParameter::FrictionAngle] = "phi";
     for (ProbabilityMode mode : {ProbabilityMode::CriticalSurface, ProbabilityMode::FreshSearch}) {
-        ProbabilityOptions o = surface(mode == ProbabilityMode::FreshSearch ? 12 : 600,
-                                       Sampling::LatinHypercube);
+        ProbabilityOptions o =
+            surface(mode == ProbabilityMode::FreshSearch ? 12 : 600, Sampling::LatinHypercube);
         o.mode = mode;
         Collector one, two;
         const ProbabilityResult r1 = runProbability(*model, s, o, &one);
@@ -319,8 +319,8 @@ TEST(ProbabilitySampling, RefusalsAndSamplesWithoutAFactor)
 // The samples' searches write no file and find what the calculation with its files finds.
 TEST(ProbabilitySampling, SearchesWithoutFilesFindTheSame)
 {
-    for (const char* name : {"embankment.SDW", "embankment_bishop.SDW", "wedge_line.SDW",
-                             "wedge_segments.SDW"}) {
+    for (const char* name :
+         {"embankment.SDW", "embankment_bishop.SDW", "wedge_line.SDW", "wedge_segments.SDW"}) {
         SCOPED_TRACE(name);
         auto model = std::make_unique<SlopeModel>();
         resetModel(*model);

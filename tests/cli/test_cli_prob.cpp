@@ -20,9 +20,8 @@ std::string quoted(const fs::path& p)
 
 int prob(const std::string& args, std::string* out, const fs::path& cwd = ".")
 {
-    return kt::runCommand("cd " + quoted(cwd) + " && " + quoted(kt::cliPath()) + " prob " + args +
-                              " 2>&1",
-                          out);
+    return kt::runCommand(
+        "cd " + quoted(cwd) + " && " + quoted(kt::cliPath()) + " prob " + args + " 2>&1", out);
 }
 
 // The example section and its settings copied into a scratch folder.
@@ -69,11 +68,12 @@ TEST(CliProb, TextReportAndThreshold)
     std::string out;
     // Critical-surface samples (the example's mode), a threshold nothing can exceed.
     EXPECT_EQ(prob(quoted(sdw) + " --samples 400 --quiet --threshold 1", &out), 0) << out;
-    for (const char* text : {"critical surface", "P(F < 1)", "P(F < Fa)", "beta:",
-                             "sensitivity", "verdict:"})
+    for (const char* text :
+         {"critical surface", "P(F < 1)", "P(F < Fa)", "beta:", "sensitivity", "verdict:"})
         EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
     // The same run against a threshold of zero fails when any sample falls below Fa.
-    const int code = prob(quoted(sdw) + " --samples 400 --quiet --threshold 0 --mode surface", &out);
+    const int code =
+        prob(quoted(sdw) + " --samples 400 --quiet --threshold 0 --mode surface", &out);
     if (out.find("P(F < Fa) = 0.000000") == std::string::npos)
         EXPECT_EQ(code, 1) << out;
     else
@@ -136,10 +136,10 @@ TEST(CliProb, CtrlCReportsWhatWasComputed)
     kt::TempDir dir;
     const fs::path sdw = copyExample(dir, "embankment");
     std::string out;
-    const int code = kt::runCommand("timeout --preserve-status -s INT 2 " + quoted(kt::cliPath()) + " prob " +
-                                        quoted(sdw) + " --samples 1000000000 --quiet --csv " +
-                                        quoted(dir / "part.csv") + " 2>&1",
-                                    &out);
+    const int code = kt::runCommand(
+        "timeout --preserve-status -s INT 2 " + quoted(kt::cliPath()) + " prob " + quoted(sdw) +
+            " --samples 1000000000 --quiet --csv " + quoted(dir / "part.csv") + " 2>&1",
+        &out);
     EXPECT_EQ(code, 2) << out;
     EXPECT_NE(out.find("interrupted"), std::string::npos) << out;
     EXPECT_NE(out.find("partial"), std::string::npos) << out;
