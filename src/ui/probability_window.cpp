@@ -2,11 +2,16 @@
 // abort by an atomic flag), the summary text and the plots painted from the result.
 #include "ui/probability_window.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +23,7 @@
 #include <mutex>
 
 #include "model/c_format.h"
+#include "model/safe_file.h"
 #include "model/section_settings.h"
 #include "ui/main_window.h"
 
@@ -127,10 +133,17 @@ void ProbabilityPlots::paintEvent(QPaintEvent*)
         p.drawText(rect(), Qt::AlignCenter, plotText("結果はまだありません。"));
         return;
     }
-    const ProbabilityResult& r = *result_;
+    paintProbabilityPlots(p, QRectF(rect()), *result_);
+}
+
+void paintProbabilityPlots(QPainter& p, const QRectF& area, const ProbabilityResult& r)
+{
+    if (r.stats.withFactor == 0) return;
     p.setRenderHint(QPainter::Antialiasing);
-    const double w = width() / 3.0, h = height() / 2.0;
-    auto cell = [&](int col, int row) { return QRectF(col * w, row * h, w, h); };
+    const double w = area.width() / 3.0, h = area.height() / 2.0;
+    auto cell = [&](int col, int row) {
+        return QRectF(area.left() + col * w, area.top() + row * h, w, h);
+    };
     const double fa = r.allowable;
 
     // Histogram and cumulative distribution over the bins that count samples.
@@ -284,9 +297,13 @@ ProbabilityWindow::ProbabilityWindow(const SlopeModel& model, std::filesystem::p
     abort_ = new QPushButton(tr("中止"), this);
     abort_->setObjectName(QStringLiteral("ProbabilityAbort"));
     abort_->setEnabled(false);
+    pdf_ = new QPushButton(tr("PDF保存"), this);
+    pdf_->setObjectName(QStringLiteral("ProbabilityPdf"));
+    pdf_->setEnabled(false);
     row->addWidget(progress_, 1);
     row->addWidget(run_);
     row->addWidget(abort_);
+    row->addWidget(pdf_);
     plots_ = new ProbabilityPlots(this);
     layout->addWidget(summary_);
     layout->addLayout(row);
@@ -296,6 +313,16 @@ ProbabilityWindow::ProbabilityWindow(const SlopeModel& model, std::filesystem::p
     connect(timer_, &QTimer::timeout, this, [this] { poll(); });
     connect(run_, &QPushButton::clicked, this, [this] { start(); });
     connect(abort_, &QPushButton::clicked, this, [this] { requestAbort(); });
+    connect(pdf_, &QPushButton::clicked, this, [this] {
+        std::filesystem::path suggested = sectionPath_;
+        suggested.replace_extension();
+        const QString path = QFileDialog::getSaveFileName(
+            this, tr("確率解析の計算書"), QString::fromStdString(suggested.string() + "_prob.pdf"),
+            tr("PDF (*.pdf)"));
+        if (path.isEmpty()) return;
+        QString error;
+        if (!savePdf(path, &error)) QMessageBox::warning(this, tr("error"), error);
+    });
     summary_->setText(tr("設定ファイル: %1")
                           .arg(QString::fromStdString(sectionSettingsPath(sectionPath_).string())));
 }
@@ -331,6 +358,7 @@ bool ProbabilityWindow::start()
     auto shared = shared_;
     auto model = std::make_shared<SlopeModel>(*model_);
     const ProbabilitySettings settings = read.settings.probability;
+    settings_ = settings;
     thread_ = std::thread([shared, model, settings] {
         SharedObserver observer(*shared);
         shared->result = runProbability(*model, settings, probabilityOptions(settings), &observer);
@@ -366,6 +394,7 @@ void ProbabilityWindow::poll()
     result_ = std::make_shared<const ProbabilityResult>(std::move(shared_->result));
     run_->setEnabled(true);
     abort_->setEnabled(false);
+    pdf_->setEnabled(result_->status == 0);
     showResult();
     emit finished();
 }
@@ -397,6 +426,102 @@ void ProbabilityWindow::showResult()
         text += u8(m.text) + QStringLiteral("\n");
     summary_->setText(text);
     plots_->setResult(result_);
+}
+
+namespace {
+
+// The inputs of the report: each variable with its distribution and where it acts.
+QString inputLines(const ProbabilitySettings& s)
+{
+    QString out;
+    for (const RandomVariable& v : s.variables) {
+        std::string line = v.name + ": " + distributionKey(v.distribution);
+        switch (v.distribution) {
+        case Distribution::Normal:
+        case Distribution::Lognormal: line += cformat(" mean %.6g sd %.6g", v.mean, v.sd); break;
+        case Distribution::Uniform: line += cformat(" min %.6g max %.6g", v.min, v.max); break;
+        case Distribution::Triangular:
+            line += cformat(" min %.6g mode %.6g max %.6g", v.min, v.mode, v.max);
+            break;
+        }
+        if (v.lower) line += cformat(" lower %.6g", *v.lower);
+        if (v.upper) line += cformat(" upper %.6g", *v.upper);
+        std::string where;
+        for (const BlockVariables& b : s.blocks)
+            for (const auto& [param, name] : b.variables)
+                if (name == v.name)
+                    where += cformat(" block %d %s", b.block, blockParameterKey(param));
+        if (s.section.seismicCoefficient == v.name) where += " seismic";
+        for (int i = 0; i < 3; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (s.section.surchargeQ1[k] == v.name) where += cformat(" surcharge %d q1", i + 1);
+            if (s.section.surchargeQ2[k] == v.name) where += cformat(" surcharge %d q2", i + 1);
+            if (s.section.forceH[k] == v.name) where += cformat(" force %d", i + 1);
+        }
+        out += u8(line + "  →" + where) + QStringLiteral("\n");
+    }
+    for (const BlockVariables& b : s.blocks)
+        if (b.c0PhiCorrelation != 0.0)
+            out += u8(cformat("block %d: C0–φ correlation %.3g\n", b.block, b.c0PhiCorrelation));
+    return out;
+}
+
+} // namespace
+
+bool ProbabilityWindow::savePdf(const QString& path, QString* error) const
+{
+    if (!result_ || result_->status != 0) {
+        if (error) *error = tr("保存する結果がありません。");
+        return false;
+    }
+    const ProbabilityResult& r = *result_;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(tr("確率解析"));
+        writer.setCreator(QStringLiteral("keltora-gui"));
+        writer.setResolution(96); // the screen's scale: the plots' margins are in pixels
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        QPainter p;
+        if (!p.begin(&writer)) {
+            if (error) *error = tr("PDF を作れませんでした。");
+            return false;
+        }
+        const QRectF page(0, 0, writer.width(), writer.height());
+        QFont title = p.font();
+        title.setPointSizeF(14);
+        QFont body = p.font();
+        body.setPointSizeF(9);
+        p.setFont(title);
+        p.drawText(
+            QRectF(page.left(), page.top(), page.width(), 30), Qt::AlignLeft,
+            tr("確率解析（破壊確率）  %1").arg(QString::fromStdString(sectionPath_.string())));
+        p.setFont(body);
+        QString text = summary_->text() + QStringLiteral("\n") + tr("確率変数") +
+                       QStringLiteral("\n") + inputLines(settings_) + QStringLiteral("\n") +
+                       tr("感度（各変数の 5/10/25/50/75/90/95 % の値で、ほかは平均）") +
+                       QStringLiteral("\n");
+        for (const SensitivityCurve& c : r.sensitivity) {
+            std::string line = "  " + c.variable + ":";
+            for (const SensitivityPoint& q : c.points)
+                line += q.hasFactor ? cformat("  %.4f", q.f) : std::string("  -");
+            text += u8(line) + QStringLiteral("\n");
+        }
+        p.drawText(page.adjusted(0, 36, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        writer.newPage();
+        paintProbabilityPlots(p, page, r);
+        p.end();
+    }
+    const QByteArray bytes = buffer.data();
+    if (auto failed = writeFileAtomically(
+            path.toStdString(),
+            std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        if (error) *error = u8(*failed);
+        return false;
+    }
+    return true;
 }
 
 void showProbabilityWindow(MainWindow& window)

@@ -15,6 +15,7 @@
 #include "model/model.h"
 
 class QLabel;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -22,6 +23,9 @@ class QTimer;
 namespace keltora::ui {
 
 class MainWindow;
+
+// The six plots of a finished run into `area` (the window's plots and the PDF's second page).
+void paintProbabilityPlots(QPainter& painter, const QRectF& area, const ProbabilityResult& result);
 
 // The six plots of a finished run, painted from the result alone.
 class ProbabilityPlots : public QWidget {
@@ -52,6 +56,9 @@ class ProbabilityWindow : public QWidget {
     bool isRunning() const { return thread_.joinable(); }
     // The last finished run, null before.
     std::shared_ptr<const ProbabilityResult> result() const { return result_; }
+    // The report of the last run as a PDF (A4 landscape: the inputs and the statistics, then
+    // the plots), written through the safe save. False and *error when it cannot be.
+    bool savePdf(const QString& path, QString* error = nullptr) const;
 
     struct Shared; // what the run's thread shares with the window
 
@@ -67,10 +74,12 @@ class ProbabilityWindow : public QWidget {
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
     std::shared_ptr<const ProbabilityResult> result_;
+    ProbabilitySettings settings_; // of the last run
     QLabel* summary_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* run_ = nullptr;
     QPushButton* abort_ = nullptr;
+    QPushButton* pdf_ = nullptr;
     ProbabilityPlots* plots_ = nullptr;
     QTimer* timer_ = nullptr;
 };

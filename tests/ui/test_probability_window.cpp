@@ -50,6 +50,18 @@ TEST(ProbabilityWindow, RunsToTheEndAndStopsWhenAsked)
     if (const char* dir = std::getenv("KELTORA_SCREENSHOT_DIR"))
         picture.save(QString::fromLocal8Bit(dir) + QStringLiteral("/probability-window.png"));
 
+    // The report as a PDF: two pages, the inputs and statistics, then the plots.
+    const fs::path pdf = f.start / "prob.pdf";
+    QString error;
+    ASSERT_TRUE(w->savePdf(QString::fromStdString(pdf.string()), &error)) << error.toStdString();
+    const std::string bytes = test::readBytes(pdf);
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    EXPECT_NE(bytes.find("/Count 2"), std::string::npos);
+    EXPECT_FALSE(w->savePdf(QString::fromStdString((f.start / "no" / "x.pdf").string())));
+    if (const char* dir = std::getenv("KELTORA_SCREENSHOT_DIR"))
+        fs::copy_file(pdf, fs::path(dir) / "probability-report.pdf",
+                      fs::copy_options::overwrite_existing);
+
     // A run far too long to finish, stopped: a partial result, said so.
     SectionSettings s = readSectionSettings(f.start / "e.kel.json").settings;
     s.probability.samples = 1000000000;
