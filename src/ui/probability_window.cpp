@@ -529,12 +529,19 @@ void showProbabilityWindow(MainWindow& window)
     const Document& doc = window.sectionDocument().document();
     const std::filesystem::path path = doc.dataPath();
     if (path.empty()) {
-        QMessageBox::information(
-            &window, QObject::tr("メッセージ"),
-            QObject::tr(
-                "確率解析の設定は断面ファイルの隣に置きます。先に断面を保存してください。"));
+        window.showMessage(
+            {"確率解析の設定は断面ファイルの隣に置きます。先に断面を保存してください。",
+             "メッセージ"});
         return;
     }
+    // A section that did not read as written gives a probability only when the user says so.
+    const QStringList& lost = window.lostDataLines();
+    if (!lost.isEmpty() &&
+        window.asker().askDefaultNo(
+            QObject::tr("確認"),
+            QObject::tr("ファイルの読み込みでデータが失われています。このまま計算しますか？") +
+                QStringLiteral("\n\n") + lost.mid(0, 10).join(QLatin1Char('\n'))) != Answer::Yes)
+        return;
     auto* w = new ProbabilityWindow(window.sectionDocument().model(), path, &window);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->resize(1000, 760);
