@@ -41,6 +41,7 @@ fi
 for f in "${expected_files[@]}" bin/keltora bin/keltora-plotter bin/keltora-report-viewer \
          libexec/keltora/keltora-render \
          share/keltora/forms/SB_CHK00.PFM share/keltora/examples/embankment.SDW \
+         share/keltora/examples/embankment.kel.json share/keltora/examples/yamagami_ueta.kel.json \
          share/doc/keltora/manual/index.html share/doc/keltora/manual/manual.css \
          share/doc/keltora/verification.html share/doc/keltora/verification.md \
          share/doc/keltora/verification/acads_1a.png \
@@ -67,6 +68,10 @@ status=0
 keltora calc "\$example" --workdir calc --quiet >calc.txt || status=\$?
 [ \$status -le 1 ] || { cat calc.txt; echo "keltora calc failed (\$status)" >&2; exit 1; }
 grep -q '判定' calc.txt || { cat calc.txt; echo "keltora calc printed no verdict" >&2; exit 1; }
+status=0
+keltora prob "\$example" --samples 200 --quiet >prob.txt 2>&1 || status=\$?
+[ \$status -le 1 ] || { cat prob.txt; echo "keltora prob failed (\$status)" >&2; exit 1; }
+grep -q 'P(F < Fa)' prob.txt || { cat prob.txt; echo "keltora prob printed no probability" >&2; exit 1; }
 status=0
 keltora report "\$example" --workdir report -o report.pdf >report.txt 2>report.err || status=\$?
 [ \$status -le 1 ] || { cat report.err; echo "keltora report failed (\$status)" >&2; exit 1; }

@@ -729,7 +729,8 @@ int runBishopSearch(const SlopeModel& model, const BishopEvaluator& evaluator,
     LastCentreObserver tracker(observer, results);
     const int status =
         runCircleSearch(model, model.bishopCircle, evaluator, options, results, &tracker, messages);
-    if (!tracker.have) return status;
+    // Without the files nobody reads the capture.
+    if (!tracker.have || !options.writeDumps) return status;
 
     // The centres may have run in parallel, so the last mass is found again: the circles
     // of the last stored centre, evaluated once more in their order.
@@ -802,9 +803,11 @@ CalcOutcome runBishop(const SlopeModel& model, CalculationResults& results,
     searchOptions.formatRecord = formatBishopRecord;
     searchOptions.appendRecord = appendBishopRecord;
     searchOptions.showCentreLine = true;
+    searchOptions.writeDumps = options.writeFiles;
     BishopCapture last;
     runBishopSearch(model, *evaluator, searchOptions, results, observer, outcome.messages, last);
-    writeBishopFiles(options.workDir.empty() ? "." : options.workDir, last, outcome.messages);
+    if (options.writeFiles)
+        writeBishopFiles(options.workDir.empty() ? "." : options.workDir, last, outcome.messages);
     concludeRun(model, results, options, outcome);
     return outcome;
 }

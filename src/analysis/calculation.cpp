@@ -327,6 +327,7 @@ CalcOutcome runCircular(const SlopeModel& model, CalculationResults& results,
     searchOptions.workDir = options.workDir;
     searchOptions.threads = options.threads;
     searchOptions.maxCirclesPerGrid = options.maxCirclesPerGrid;
+    searchOptions.writeDumps = options.writeFiles;
     runCircleSearch(model, settings, *evaluator, searchOptions, results, observer,
                     outcome.messages);
     concludeRun(model, results, options, outcome);

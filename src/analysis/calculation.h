@@ -39,6 +39,9 @@ struct CalcOptions {
     CircleEvaluatorFactory circleEvaluator;
     SheetPileMomentFunction sheetPileMoment;
     double maxCirclesPerGrid = kMaxCirclesPerGrid;
+    // False: no dump or Bishop file is written or removed (the searches of the probabilistic
+    // analysis, which run the calculation once per sample); the results are the same.
+    bool writeFiles = true;
 };
 
 enum class Verdict { None, Ok, Out };

@@ -288,7 +288,7 @@ Search::GridEnd Search::computeGrid(int g, const SearchGrid& grid, int grids)
     auto openDump = [&] {
         if (!options_.writeDumps) return;
         removeOldDumpsOnce();
-        dump.emplace(workDir(), g, messages_);
+        if (options_.writeDumps) dump.emplace(workDir(), g, messages_);
     };
     auto store = [&](long long i, CentreWork& work) {
         storeCentre(g, work, dump ? &*dump : nullptr);
@@ -325,7 +325,7 @@ void Search::evaluateCentre(int g, double cx, double cy, const SliceBreaks& brea
     const double maxF = model_.conditions.maxSafetyFactor;
     // Room for one stored mass per circle, so that the store does not grow piecemeal.
     work.kept.reserve(radii.size());
-    work.dump.reserve(radii.size() * 432);
+    if (options_.writeDumps) work.dump.reserve(radii.size() * 432);
     scratch.clear();
     evaluator_.evaluateRadii(g, cx, cy, radii, breaks, scratch);
     work.masses += static_cast<long long>(scratch.size());

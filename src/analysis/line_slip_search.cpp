@@ -57,7 +57,7 @@ class LineSearch {
     {
         for (std::vector<SlipResult>& table : results_.tables)
             table.clear();
-        removeOldDumps(dir_, messages_);
+        if (options_.writeDumps) removeOldDumps(dir_, messages_);
     }
 
     void line(int n, const std::string& text)
@@ -76,7 +76,8 @@ class LineSearch {
         results_.tables[li].clear();
         results_.gridCompleted[li] = false;
         results_.gridsRun = std::max(results_.gridsRun, level + 1);
-        DumpFile dump(dir_, level, messages_);
+        std::optional<DumpFile> dump;
+        if (options_.writeDumps) dump.emplace(dir_, level, messages_);
         const auto n = static_cast<long long>(lines.size());
         if (observer_) observer_->gridStarted(level, levels, n);
         const double maxF = model_.conditions.maxSafetyFactor;
@@ -87,7 +88,7 @@ class LineSearch {
             for (const EvaluatedMass& m : masses) {
                 if (!massIsKept(m.record, maxF)) continue;
                 work.kept.push_back(m);
-                appendCrLf(work.dump, format_(m.record));
+                if (options_.writeDumps) appendCrLf(work.dump, format_(m.record));
             }
             results_evaluated_.fetch_add(static_cast<long long>(masses.size()));
         };
@@ -99,7 +100,7 @@ class LineSearch {
                     results_.tables[li].push_back(m.record);
                     if (updateMinimum(results_.minima[li], m)) onStored(m.record);
                 }
-                dump.write(work.dump);
+                if (dump) dump->write(work.dump);
                 onStoredLines(work.kept.back().record, results_.minima[li]);
             }
             if (observer_) observer_->centreDone(i + 1, n);
@@ -114,7 +115,7 @@ class LineSearch {
         const bool done = runInOrder<LineWork, std::vector<EvaluatedMass>>(
             n, workerThreads(options_.threads), eval, store, abort);
         results_.massesEvaluated += results_evaluated_.exchange(0);
-        dump.close();
+        if (dump) dump->close();
         if (done) results_.gridCompleted[li] = true;
         return done;
     }
@@ -393,6 +394,7 @@ CalcOutcome runStraightSlip(const SlopeModel& model, CalculationResults& results
     LineSearchOptions searchOptions;
     searchOptions.workDir = options.workDir;
     searchOptions.threads = options.threads;
+    searchOptions.writeDumps = options.writeFiles;
     if (method == kMethodLineByAngle)
         searchLinesByAngle(model, *section, searchOptions, results, observer, outcome.messages);
     else

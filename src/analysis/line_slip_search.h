@@ -43,6 +43,7 @@ std::vector<Point2> segmentPoints(Point2 a, Point2 b, double pitch, std::size_t 
 struct LineSearchOptions {
     std::filesystem::path workDir; // where the dump files go; empty = current folder
     int threads = 0;               // 0 = all cores, 1 = serial
+    bool writeDumps = true;        // false: no dump file is written or removed
 };
 
 // The search of method 3 / method 5: fills the level tables and minima of `results` (the

@@ -13,6 +13,8 @@
 #include "analysis/calculation.h"
 #include "analysis/comparison_run.h"
 #include "cli/commands.h"
+#include "cli/interrupt.h"
+#include "cli/progress_bar.h"
 #include "model/c_format.h"
 #include "model/safe_file.h"
 #include "model/sdw_file.h"
@@ -23,97 +25,22 @@
 namespace keltora::cli {
 namespace {
 
-// Set by the SIGINT handler. A signal handler can only reach static storage, so this is
-// the one flag of the program that is not passed around.
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onInterrupt(int)
-{
-    interrupted = 1;
-}
-
-// Installs the Ctrl+C handler for the lifetime of the object, then restores the old one.
-class InterruptGuard {
-  public:
-    InterruptGuard()
-    {
-        interrupted = 0;
-        struct sigaction sa {};
-        sa.sa_handler = onInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &previous_);
-    }
-    ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-  private:
-    struct sigaction previous_ {};
-};
-
-// Progress on stderr: a bar redrawn in place on a terminal, one line per grid otherwise.
+// Progress on stderr: a bar per grid.
 class ProgressObserver : public CalculationObserver {
   public:
-    explicit ProgressObserver(bool quiet) : quiet_(quiet), terminal_(::isatty(2) != 0) {}
+    explicit ProgressObserver(bool quiet) : bar_(quiet) {}
 
     void gridStarted(int grid, int grids, long long centres) override
     {
-        endLine();
-        grid_ = grid;
-        grids_ = grids;
-        total_ = centres;
-        start_ = Clock::now();
-        lastDraw_ = start_ - std::chrono::seconds(1);
-        open_ = true;
-        if (centres == 0) draw(0);
+        bar_.start(cformat("grid %d/%d", grid + 1, grids), " centres", centres);
+        if (centres == 0) bar_.draw(0);
     }
-
-    void centreDone(long long done, long long total) override
-    {
-        total_ = total;
-        const auto now = Clock::now();
-        if (done == total || now - lastDraw_ >= std::chrono::milliseconds(100)) {
-            lastDraw_ = now;
-            if (terminal_ || done == total) draw(done);
-        }
-    }
-
-    bool abortRequested() override { return interrupted != 0; }
-
-    void endLine()
-    {
-        if (open_ && terminal_ && !quiet_) std::fputc('\n', stderr);
-        open_ = false;
-    }
+    void centreDone(long long done, long long total) override { bar_.update(done, total); }
+    bool abortRequested() override { return interrupted(); }
+    void endLine() { bar_.endLine(); }
 
   private:
-    using Clock = std::chrono::steady_clock;
-
-    void draw(long long done)
-    {
-        if (quiet_) return;
-        constexpr int kWidth = 30;
-        const int filled = total_ > 0 ? static_cast<int>(done * kWidth / total_) : kWidth;
-        std::string bar(static_cast<std::size_t>(filled), '#');
-        bar.append(static_cast<std::size_t>(kWidth - filled), '.');
-        const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-        const std::string text = cformat("grid %d/%d [%s] %lld/%lld centres %6.2f s", grid_ + 1,
-                                         grids_, bar.c_str(), done, total_, seconds);
-        if (terminal_) {
-            std::fprintf(stderr, "\r%s", text.c_str());
-        } else {
-            std::fprintf(stderr, "%s\n", text.c_str());
-            open_ = false;
-        }
-        std::fflush(stderr);
-    }
-
-    bool quiet_;
-    bool terminal_;
-    bool open_ = false;
-    int grid_ = 0, grids_ = 0;
-    long long total_ = 0;
-    Clock::time_point start_{}, lastDraw_{};
+    ProgressBar bar_;
 };
 
 std::string trimNewlines(std::string s)
@@ -280,10 +207,10 @@ bool calculateFile(const std::string& file, const std::filesystem::path& workDir
         outcome = runCalculation(*model, *results, options, &progress);
         if (loaded.read.dataLoss()) markLostDataRun(outcome, *results);
         progress.endLine();
-        if (interrupted) std::fprintf(stderr, "keltora calc: interrupted\n");
+        if (interrupted()) std::fprintf(stderr, "keltora calc: interrupted\n");
     }
     row.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const bool stopped = interrupted != 0;
+    const bool stopped = interrupted();
 
     if (outcome.status != 0) {
         for (const Message& m : outcome.messages) {

@@ -173,7 +173,7 @@ TEST(CliTrust, HelpVersionAndOptionsThatNameThemselves)
     EXPECT_TRUE(has(out, "keltora 0.")) << out;
     EXPECT_EQ(runCli("--help", &out), 0);
     for (const char* command : {"info", "save", "check", "calc", "plot", "report", "line", "circle",
-                                "import-dxf", "import-piles"}) {
+                                "import-dxf", "import-piles", "prob"}) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(has(out, std::string("  ") + command + " ")) << out;
         std::string help;
