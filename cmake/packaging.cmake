@@ -92,9 +92,10 @@ simplified Bishop and straight slip lines, with a search for the critical
 slip surface, result tables, calculation figures and printed reports.
 
 The package holds the main window (keltora-gui, Japanese interface), the
-command line for batch work (keltora), the plotter and the report viewer
-with their report forms, sample sections, the Japanese user manual and
-the verification manual.")
+command line for batch work (keltora), the Python module keltora for
+scripted studies, the plotter and the report viewer with their report
+forms, sample sections, the Japanese user manual and the verification
+manual.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KELTORA_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -102,6 +103,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-ipafont-gothic)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The Python module is built for one minor version of the system interpreter; its arrays
+# need NumPy, which `import keltora` itself does not.
+if(TARGET keltora_python)
+  math(EXPR next_minor "${Python_VERSION_MINOR} + 1")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+    ", python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), python3 (<< ${Python_VERSION_MAJOR}.${next_minor})")
+  string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", python3-numpy")
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -43,6 +43,7 @@ for f in "${expected_files[@]}" bin/keltora bin/keltora-plotter bin/keltora-repo
          share/keltora/forms/SB_CHK00.PFM share/keltora/examples/embankment.SDW \
          share/keltora/examples/embankment.kel.json share/keltora/examples/yamagami_ueta.kel.json \
          share/doc/keltora/manual/index.html share/doc/keltora/manual/manual.css \
+         share/doc/keltora/manual/python.html share/doc/keltora/manual/python/edit_block.py \
          share/doc/keltora/verification.html share/doc/keltora/verification.md \
          share/doc/keltora/verification/acads_1a.png \
          share/man/man1/keltora.1 share/man/man1/keltora-plotter.1 \
@@ -51,7 +52,10 @@ for f in "${expected_files[@]}" bin/keltora bin/keltora-plotter bin/keltora-repo
     [ -e "$prefix/$f" ] || fail "the package lacks /usr/$f"
 done
 # Programs that run the same on any machine with the package's dependencies.
-if find "$prefix" -name '*.so*' | grep -q .; then fail "the package ships shared libraries"; fi
+# (The Python module is a shared object by nature; it links the core statically like them.)
+if find "$prefix" -name '*.so*' ! -path '*/dist-packages/keltora/*' | grep -q .; then
+    fail "the package ships shared libraries"
+fi
 
 echo "== installed programs, run from a scratch folder"
 work=$scratch/work
@@ -99,6 +103,22 @@ viewer_pages=$(pdfinfo "$work/viewer.pdf" | sed -n 's/^Pages: *//p')
 [ "$report_pages" = "$viewer_pages" ] ||
     fail "the report has $report_pages pages from keltora, $viewer_pages from the viewer"
 echo "report: $report_pages pages; plot: $(stat -c %s "$work/plot.png") bytes"
+
+echo "== Python module, imported from the unpacked package"
+if [ -d "$build/python/keltora" ]; then
+    init=$(find "$prefix/lib" -path '*/dist-packages/keltora/__init__.py' | head -n 1)
+    [ -n "$init" ] || fail "the build has the Python module, the package does not"
+    grep -q '^Depends:.*python3' <<<"$fields" || fail "no dependency on python3"
+    modules=$(dirname "$(dirname "$init")")
+    (cd "$work" && PYTHONPATH="$modules" /usr/bin/python3 -c "
+import keltora
+assert keltora.__file__.startswith('$root/'), keltora.__file__
+result = keltora.read('$prefix/share/keltora/examples/embankment.SDW').calculate()
+print('import keltora:', keltora.__file__, result.verdict, result.f)
+") || fail "python3 -c 'import keltora' failed on the installed module"
+else
+    echo "(this build has no Python module)"
+fi
 
 echo "== desktop entry, MIME type, icon"
 # The installed ones, or the sources when this build has no main window to install them for.
