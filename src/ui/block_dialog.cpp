@@ -188,15 +188,17 @@ void BlockDialog::updateEnabling()
         b->setEnabled(e.waterMode);
 }
 
-bool BlockDialog::editStoredBlock(DialogDocument& document, DialogHost& host, int slot,
+bool BlockDialog::editStoredBlock(EditDocument& document, DialogHost& host, int slot,
                                   QWidget* parent)
 {
     if (slot < 0 || slot >= kMaxBlocks) return false;
     BlockDialog dialog(host, document.model().blocks[static_cast<size_t>(slot)], parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     const BlockFields f = dialog.fields();
-    document.edit(dialog.windowTitle(), DialogChange::Model,
-                  [&](SlopeModel& m) { return applyBlockFields(m, slot, f).stored; });
+    DialogOutcome outcome;
+    document.apply(ruleChange(
+        document.model(), dialog.windowTitle().toStdString(),
+        [&](SlopeModel& m) { return applyBlockFields(m, slot, f); }, outcome));
     return true;
 }
 

@@ -31,7 +31,7 @@ QGroupBox* group(const QString& title, QWidget* parent)
 
 } // namespace
 
-CalcConditionsDialog::CalcConditionsDialog(DialogDocument& document, DialogHost& host,
+CalcConditionsDialog::CalcConditionsDialog(EditDocument& document, DialogHost& host,
                                            QWidget* parent)
     : SizedDialog(host, kSizeCalcConditions, "TCal_Frm", parent), document_(document)
 {
@@ -346,8 +346,7 @@ void CalcConditionsDialog::openReferenceLine()
 void CalcConditionsDialog::confirm()
 {
     const CalcConditionsFields f = fields();
-    confirmThrough(document_, DialogChange::Model,
-                   [&](SlopeModel& m) { return applyCalcConditions(m, f); });
+    confirmThrough(document_, [&](SlopeModel& m) { return applyCalcConditions(m, f); });
 }
 
 } // namespace keltora::ui

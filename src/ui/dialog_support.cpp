@@ -60,14 +60,14 @@ void SizedDialog::resizeEvent(QResizeEvent* event)
     if (sized_ && isVisible()) host_.rememberWindowSize(sizeEntry_, event->size());
 }
 
-DialogOutcome SizedDialog::confirmThrough(DialogDocument& document, DialogChange kind,
-                                          const std::function<DialogOutcome(SlopeModel&)>& apply)
+DialogOutcome SizedDialog::confirmThrough(EditDocument& document,
+                                          const std::function<DialogOutcome(SlopeModel&)>& rule,
+                                          const std::function<void(Change&)>& shape)
 {
     DialogOutcome outcome;
-    document.edit(windowTitle(), kind, [&](SlopeModel& model) {
-        outcome = apply(model);
-        return outcome.accepted && outcome.stored;
-    });
+    Change change = ruleChange(document.model(), windowTitle().toStdString(), rule, outcome);
+    if (shape) shape(change);
+    document.apply(change);
     for (const Message& m : outcome.messages)
         host_.tell(m);
     if (!outcome.accepted) return outcome;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "edit/dialog_fields.h"
+#include "edit/edit_document.h"
 #include "ui/dialog_host.h"
 
 class QAbstractButton;
@@ -32,11 +33,13 @@ class SizedDialog : public QDialog {
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
-    // Runs `apply` on the model through the document as one undo step named by the window
-    // title, shows the outcome's messages, and closes the dialog unless it was refused.
-    // Returns the outcome.
-    DialogOutcome confirmThrough(DialogDocument& document, DialogChange kind,
-                                 const std::function<DialogOutcome(SlopeModel&)>& apply);
+    // Runs the dialog's rule and applies its change through the document as one undo step
+    // named by the window title (`shape` may set what else the change is: a display change,
+    // one that leaves the mouse mode), shows the outcome's messages, and closes the dialog
+    // unless it was refused. Returns the outcome.
+    DialogOutcome confirmThrough(EditDocument& document,
+                                 const std::function<DialogOutcome(SlopeModel&)>& rule,
+                                 const std::function<void(Change&)>& shape = {});
 
     DialogHost& host_;
 

@@ -12,7 +12,7 @@
 
 namespace keltora::ui {
 
-DisplaySettingsDialog::DisplaySettingsDialog(DialogDocument& document, DialogHost& host,
+DisplaySettingsDialog::DisplaySettingsDialog(EditDocument& document, DialogHost& host,
                                              QWidget* parent)
     : SizedDialog(host, kSizeDisplaySettings, "TDisp_Frm", parent), document_(document)
 {
@@ -68,8 +68,9 @@ DisplaySettingsDialog::DisplaySettingsDialog(DialogDocument& document, DialogHos
     root->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] {
         const DisplaySettingsFields f = fields();
-        confirmThrough(document_, DialogChange::Display,
-                       [&](SlopeModel& m) { return applyDisplaySettings(m, f); });
+        confirmThrough(
+            document_, [&](SlopeModel& m) { return applyDisplaySettings(m, f); },
+            [](Change& c) { c.kind = ChangeKind::Display; });
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

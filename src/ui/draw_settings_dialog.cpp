@@ -18,7 +18,7 @@
 
 namespace keltora::ui {
 
-DrawSettingsDialog::DrawSettingsDialog(DialogDocument& document, DialogHost& host, QWidget* parent)
+DrawSettingsDialog::DrawSettingsDialog(EditDocument& document, DialogHost& host, QWidget* parent)
     : SizedDialog(host, kSizeDrawSettings, "TDraw_Frm", parent), document_(document)
 {
     setWindowTitle(tr("作図条件設定"));
@@ -180,8 +180,8 @@ DrawSettingsFields DrawSettingsDialog::fields() const
 void DrawSettingsDialog::confirm()
 {
     const DrawSettingsFields f = fields();
-    const DialogOutcome out = confirmThrough(
-        document_, DialogChange::Model, [&](SlopeModel& m) { return applyDrawSettings(m, f); });
+    const DialogOutcome out =
+        confirmThrough(document_, [&](SlopeModel& m) { return applyDrawSettings(m, f); });
     // The factor-of-safety decimals may have changed: the critical result and the labels
     // are built anew from the result tables (moved labels return to their places).
     if (out.accepted && out.stored && document_.validResults()) {

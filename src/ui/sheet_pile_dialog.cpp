@@ -30,7 +30,7 @@ void addRow(QGridLayout* g, int row, const QString& text, QLineEdit* edit, const
 
 } // namespace
 
-SheetPileDialog::SheetPileDialog(DialogDocument& document, DialogHost& host, QWidget* parent)
+SheetPileDialog::SheetPileDialog(EditDocument& document, DialogHost& host, QWidget* parent)
     : SizedDialog(host, kSizeSheetPile, "TYT_Frm", parent), document_(document)
 {
     setWindowTitle(tr("矢板の設定"));
@@ -104,8 +104,7 @@ SheetPileDialog::SheetPileDialog(DialogDocument& document, DialogHost& host, QWi
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         const SheetPileFields f = fields();
-        confirmThrough(document_, DialogChange::Model,
-                       [&](SlopeModel& m) { return applySheetPile(m, f); });
+        confirmThrough(document_, [&](SlopeModel& m) { return applySheetPile(m, f); });
     });
     load(sheetPileFields(document_.model()));
 }
@@ -154,7 +153,7 @@ void SheetPileDialog::importFile()
         return;
     }
     if (r.dataLoss && !host_.confirmLostData(tr("矢板諸元ファイル"), r.warnings)) return;
-    document_.replaceModel(tr("矢板諸元インポート"), std::move(copy));
+    document_.apply(replaceModelChange(tr("矢板諸元インポート").toStdString(), std::move(copy)));
     if (!r.dataLoss)
         for (const Message& w : r.warnings)
             host_.tell(w);
