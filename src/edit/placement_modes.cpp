@@ -7,7 +7,7 @@
 #include "edit/block_modes.h"
 #include "edit/picking.h"
 #include "model/c_format.h"
-#include "output/figure.h"
+#include "model/paper.h"
 
 namespace keltora {
 
