@@ -235,14 +235,9 @@ CalcConditionsDialog::CalcConditionsDialog(EditDocument& document, DialogHost& h
     sheetPileButton_ = named(new QPushButton(tr("矢板の設定"), this), QStringLiteral("Button4"));
     sheetPileButton_->setAutoDefault(false);
     buttons->addWidget(sheetPileButton_);
-    buttons->addStretch();
-    auto* ok = confirmButton(this);
-    auto* cancel = cancelButton(this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = addConfirmButtons(buttons);
 
     connect(ok, &QPushButton::clicked, this, &CalcConditionsDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(seismicSwitch_, &QCheckBox::toggled, this, &CalcConditionsDialog::updateEnabling);
     connect(refModes, &QButtonGroup::idToggled, this, &CalcConditionsDialog::updateEnabling);
     connect(formula_, &QSpinBox::valueChanged, this, &CalcConditionsDialog::updateFormulaPicture);

@@ -76,6 +76,25 @@ DialogOutcome SizedDialog::confirmThrough(EditDocument& document,
     return outcome;
 }
 
+QPushButton* SizedDialog::addConfirmButtons(QBoxLayout* layout)
+{
+    layout->addStretch();
+    auto* ok = confirmButton(this);
+    auto* cancel = cancelButton(this);
+    layout->addWidget(ok);
+    layout->addWidget(cancel);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return ok;
+}
+
+void addFieldRow(QGridLayout* grid, int row, const QString& text, QLineEdit* edit,
+                 const QString& unit, QWidget* parent)
+{
+    grid->addWidget(label(text, parent), row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(label(unit, parent), row, 2);
+}
+
 namespace {
 
 QLineEdit* reformattingEdit(QWidget* parent, const QString& objectName,

@@ -14,6 +14,7 @@
 #include "ui/dialog_host.h"
 
 class QAbstractButton;
+class QBoxLayout;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -41,6 +42,10 @@ class SizedDialog : public QDialog {
                                  const std::function<DialogOutcome(SlopeModel&)>& rule,
                                  const std::function<void(Change&)>& shape = {});
 
+    // Appends the confirm and cancel buttons ("確　　定", "取り消し") to `layout` after a
+    // stretch; cancel rejects the dialog. Returns the confirm button.
+    QPushButton* addConfirmButtons(QBoxLayout* layout);
+
     DialogHost& host_;
 
   private:
@@ -59,6 +64,9 @@ QPushButton* confirmButton(QWidget* parent, const QString& objectName = QStringL
 QPushButton* cancelButton(QWidget* parent, const QString& objectName = QStringLiteral("Button2"));
 
 QLabel* label(const QString& text, QWidget* parent = nullptr);
+// One row of a field grid: the caption, the edit box and its unit in columns 0, 1 and 2.
+void addFieldRow(QGridLayout* grid, int row, const QString& text, QLineEdit* edit,
+                 const QString& unit, QWidget* parent);
 // A small note ("※　...") in a muted colour, word-wrapped when it must.
 QLabel* note(const QString& text, QWidget* parent = nullptr);
 

@@ -60,11 +60,7 @@ DisplaySettingsDialog::DisplaySettingsDialog(EditDocument& document, DialogHost&
     root->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = confirmButton(this);
-    auto* cancel = cancelButton(this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = addConfirmButtons(buttons);
     root->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] {
         const DisplaySettingsFields f = fields();
@@ -72,7 +68,6 @@ DisplaySettingsDialog::DisplaySettingsDialog(EditDocument& document, DialogHost&
             document_, [&](SlopeModel& m) { return applyDisplaySettings(m, f); },
             [](Change& c) { c.kind = ChangeKind::Display; });
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     load(displaySettingsFields(document_.model()));
 }

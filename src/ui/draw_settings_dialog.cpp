@@ -131,14 +131,9 @@ DrawSettingsDialog::DrawSettingsDialog(EditDocument& document, DialogHost& host,
 
     root->addStretch();
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = confirmButton(this);
-    auto* cancel = cancelButton(this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = addConfirmButtons(buttons);
     root->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &DrawSettingsDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     load(drawSettingsFields(document_.model()));
 }
