@@ -1,6 +1,7 @@
 // Building blocks shared by the condition dialogs and table editors.
 #include "ui/dialog_support.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
