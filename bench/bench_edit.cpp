@@ -38,7 +38,7 @@ void apply(SlopeModel& model, UndoStack& undo, const EditOutcome& out)
 {
     if (!out.change) return;
     auto before = std::make_unique<SlopeModel>(model);
-    if (applyOutcome(model, out)) undo.push(out.undoText, out.effect, *before, model);
+    if (out.change.write(model)) undo.push(out.change.undoText, out.change.kind, *before, model);
 }
 
 Point2 somePoint(const SlopeModel& m)
@@ -119,7 +119,7 @@ void BM_UndoRedoStep(benchmark::State& state)
     {
         auto before = std::make_unique<SlopeModel>(*model);
         addPoint(*model, -999.0, -999.0);
-        undo.push("点の追加", ChangeEffect::Results, *before, *model);
+        undo.push("点の追加", ChangeKind::Results, *before, *model);
     }
     for (auto _ : state) {
         undo.undo(*model);

@@ -18,7 +18,7 @@ const SoilBlock* blockAt(const SlopeModel& model, int i)
 EditOutcome writeBlock(int slot, const SoilBlock& block, const char* undoText)
 {
     EditOutcome out;
-    out.change = [slot, block](SlopeModel& m) {
+    out.change.write = [slot, block](SlopeModel& m) {
         SoilBlock& b = m.blocks[static_cast<size_t>(slot)];
         if (sameBlock(b, block)) return false;
         b = block;
@@ -26,8 +26,8 @@ EditOutcome writeBlock(int slot, const SoilBlock& block, const char* undoText)
         confirmBlockSlot(m, slot);
         return true;
     };
-    out.effect = ChangeEffect::Results;
-    out.undoText = undoText;
+    out.change.kind = ChangeKind::Results;
+    out.change.undoText = undoText;
     return out;
 }
 
@@ -132,12 +132,12 @@ EditOutcome BlockModes::leftClick(EditSession& s, const EditContext& c, Point2 p
         markBlockAt(model, model.blocks[static_cast<size_t>(i)].seed, marks);
         if (!c.host.confirm("ブロックを削除してよろしいですか？", marks)) return {};
         EditOutcome out;
-        out.change = [i](SlopeModel& m) {
+        out.change.write = [i](SlopeModel& m) {
             m.blocks[static_cast<size_t>(i)].number = -1;
             return true;
         };
-        out.effect = ChangeEffect::Results;
-        out.undoText = "ブロックの削除";
+        out.change.kind = ChangeKind::Results;
+        out.change.undoText = "ブロックの削除";
         return out;
     }
     case kModeBlockEdit: {

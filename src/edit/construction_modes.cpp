@@ -225,9 +225,9 @@ EditOutcome ConstructionModes::leftClick(EditSession& s, const EditContext& c, P
             return out;
         }
         const ParallelEnds e = *ends;
-        out.change = [e](SlopeModel& m) { return addParallelLine(m, e); };
-        out.effect = ChangeEffect::Results;
-        out.undoText = "平行線の追加";
+        out.change.write = [e](SlopeModel& m) { return addParallelLine(m, e); };
+        out.change.kind = ChangeKind::Results;
+        out.change.undoText = "平行線の追加";
         out.resume = true;
         return out;
     }
@@ -306,7 +306,7 @@ EditOutcome ConstructionModes::rightClick(EditSession& s, const EditContext& c, 
             }
         }
         const int n = pm->move ? moving : *slot;
-        out.change = [k, n, line1, line2, move = pm->move](SlopeModel& m) {
+        out.change.write = [k, n, line1, line2, move = pm->move](SlopeModel& m) {
             TerrainPoint& tp = m.points[static_cast<size_t>(n)];
             tp = {n, k.position.x, k.position.y};
             if (!move) confirmPointSlot(m, n);
@@ -314,8 +314,8 @@ EditOutcome ConstructionModes::rightClick(EditSession& s, const EditContext& c, 
             if (k.splitLine2 && line2 >= 0) splitLineAt(m, line2, n);
             return true;
         };
-        out.effect = ChangeEffect::Results;
-        out.undoText = pm->move ? pm->texts->undoMove : pm->texts->undoAdd;
+        out.change.kind = ChangeKind::Results;
+        out.change.undoText = pm->move ? pm->texts->undoMove : pm->texts->undoAdd;
         return out;
     }
     switch (base) {
@@ -334,13 +334,13 @@ EditOutcome ConstructionModes::rightClick(EditSession& s, const EditContext& c, 
         const int other = s.movingPoint == l.startPoint ? l.endPoint : l.startPoint;
         const int line = s.line1, to = s.point1;
         firstStep(s, base);
-        out.change = [line, other, to](SlopeModel& m) {
+        out.change.write = [line, other, to](SlopeModel& m) {
             freeLine(m, line);
             setLine(m, -1, kBoundaryLine, other, to);
             return true;
         };
-        out.effect = ChangeEffect::Results;
-        out.undoText = "端点の変更";
+        out.change.kind = ChangeKind::Results;
+        out.change.undoText = "端点の変更";
         return out;
     }
     case kModeMerge: {
@@ -364,14 +364,14 @@ EditOutcome ConstructionModes::rightClick(EditSession& s, const EditContext& c, 
         const int line1 = s.line1, line2 = s.line2;
         firstStep(s, base);
         if (!yes) return out;
-        out.change = [line1, line2, far1, far2](SlopeModel& m) {
+        out.change.write = [line1, line2, far1, far2](SlopeModel& m) {
             freeLine(m, line1);
             freeLine(m, line2);
             setLine(m, -1, kBoundaryLine, far1, far2);
             return true;
         };
-        out.effect = ChangeEffect::Results;
-        out.undoText = "線分の合成";
+        out.change.kind = ChangeKind::Results;
+        out.change.undoText = "線分の合成";
         return out;
     }
     case kModeSplit: {
@@ -391,9 +391,9 @@ EditOutcome ConstructionModes::rightClick(EditSession& s, const EditContext& c, 
         const int line = s.line1, n = s.point1;
         firstStep(s, base);
         if (!yes) return out;
-        out.change = [line, n](SlopeModel& m) { return splitLineAt(m, line, n); };
-        out.effect = ChangeEffect::Results;
-        out.undoText = "線分の分割";
+        out.change.write = [line, n](SlopeModel& m) { return splitLineAt(m, line, n); };
+        out.change.kind = ChangeKind::Results;
+        out.change.undoText = "線分の分割";
         return out;
     }
     case kModeParallel: firstStep(s, base); return {};

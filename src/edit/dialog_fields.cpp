@@ -113,6 +113,22 @@ DialogOutcome ChangeRecorder::finish()
     return out;
 }
 
+Change ruleChange(const SlopeModel& model, std::string undoText,
+                  const std::function<DialogOutcome(SlopeModel&)>& rule, DialogOutcome& outcome)
+{
+    auto draft = std::make_shared<SlopeModel>(model);
+    outcome = rule(*draft);
+    Change c;
+    c.undoText = std::move(undoText);
+    if (!outcome.accepted || !outcome.stored) return c;
+    c.kind = outcome.resultsDiscarded ? ChangeKind::Results : ChangeKind::Figure;
+    c.write = [draft](SlopeModel& m) {
+        m = std::move(*draft);
+        return true;
+    };
+    return c;
+}
+
 DialogOutcome refused(Message message)
 {
     DialogOutcome out;

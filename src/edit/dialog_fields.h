@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "edit/change.h"
 #include "model/message.h"
 #include "model/model.h"
 
@@ -78,6 +81,13 @@ class ChangeRecorder {
     bool stored_ = false;
     bool affectsResults_ = false;
 };
+
+// The change of a dialog's confirmation: `rule` runs on a draft of `model` and its outcome
+// goes to `outcome`; when it accepted and stored something, the change writes the draft, as
+// Results when a stored value affects the results, else as Figure. Refused or unchanged:
+// a change that writes nothing.
+Change ruleChange(const SlopeModel& model, std::string undoText,
+                  const std::function<DialogOutcome(SlopeModel&)>& rule, DialogOutcome& outcome);
 
 // A refusal: the dialog stays open and shows the message.
 DialogOutcome refused(Message message);

@@ -129,17 +129,4 @@ void ModeFamily::enter(EditSession& s, int mode) const
     s.xyButton = mode == kModePointAdd || mode == kModeBlockAdd;
 }
 
-bool applyOutcome(SlopeModel& model, const EditOutcome& outcome)
-{
-    if (!outcome.change) return false;
-    if (!outcome.change(model)) return false;
-    switch (outcome.effect) {
-    case ChangeEffect::Results: markChanged(model, true); break;
-    case ChangeEffect::Figure: markChanged(model, false); break;
-    case ChangeEffect::None:
-    case ChangeEffect::Display: break;
-    }
-    return true;
-}
-
 } // namespace keltora

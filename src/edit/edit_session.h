@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/results.h"
+#include "edit/change.h"
 #include "model/message.h"
 #include "model/model.h"
 
@@ -98,14 +99,6 @@ struct EditSession {
     void clearPicks();
 };
 
-// What a change does to the document's flags.
-enum class ChangeEffect {
-    None,
-    Results, // modified = 1, calcState = 0, results dropped
-    Figure,  // modified = 1 only
-    Display, // neither (display settings, factor-of-safety labels)
-};
-
 // Highlights of the current mode, in section coordinates (drawn over the section).
 enum class MarkColour { Highlight, Moving }; // yellow; green: the point that moves
 
@@ -161,10 +154,8 @@ class EditHost {
 
 // The answer of a mouse step.
 struct EditOutcome {
-    // The model change to apply, empty for none. Writes the model, true when it stored.
-    std::function<bool(SlopeModel&)> change;
-    ChangeEffect effect = ChangeEffect::None;
-    std::string undoText;
+    // The model change to apply through the document, empty for none.
+    Change change;
     // A change of the factor-of-safety labels, which belong to the results.
     std::function<void(std::vector<SafetyLabel>&)> labelChange;
     std::optional<Message> message; // shown after the change
@@ -181,10 +172,6 @@ struct EditContext {
     const std::vector<SafetyLabel>* labels = nullptr; // labels of valid results, or null
     EditHost& host;
 };
-
-// Applies an outcome's model change with its flags (the headless counterpart of the
-// window's document edit). Returns true when the model changed.
-bool applyOutcome(SlopeModel& model, const EditOutcome& outcome);
 
 // One family of modes.
 class ModeFamily {

@@ -77,11 +77,11 @@ EditOutcome LineModes::leftClick(EditSession& s, const EditContext& c, Point2 p)
         if ((kind == kBoundaryLine || kind == kUncutLine) && end == start) return {};
         EditOutcome out;
         if (lineWouldBeAdded(model, kind, start, end)) {
-            out.change = [kind, start, end](SlopeModel& m) {
+            out.change.write = [kind, start, end](SlopeModel& m) {
                 return setLine(m, -1, kind, start, end) == 0;
             };
-            out.effect = ChangeEffect::Results;
-            out.undoText = "線分の追加";
+            out.change.kind = ChangeKind::Results;
+            out.change.undoText = "線分の追加";
             if (end == start) {
                 // A horizontal limit line at the point's elevation ends the chain.
                 leaveMode(s);
@@ -114,13 +114,13 @@ EditOutcome LineModes::leftClick(EditSession& s, const EditContext& c, Point2 p)
         }
         const int kind = small ? kArcLimitPointSmall : kArcLimitPointLarge;
         const int i = *slot;
-        out.change = [i, kind, n](SlopeModel& m) {
+        out.change.write = [i, kind, n](SlopeModel& m) {
             m.lines[static_cast<size_t>(i)] = {kind, n, n, 1};
             if (i >= m.lineCount) m.lineCount = i + 1;
             return true;
         };
-        out.effect = ChangeEffect::Results;
-        out.undoText = small ? "円弧制限点(小)の追加" : "円弧制限点(大)の追加";
+        out.change.kind = ChangeKind::Results;
+        out.change.undoText = small ? "円弧制限点(小)の追加" : "円弧制限点(大)の追加";
         return out;
     }
     if (isDelete(s.mode)) {
@@ -131,12 +131,12 @@ EditOutcome LineModes::leftClick(EditSession& s, const EditContext& c, Point2 p)
         markLine(model, i, marks);
         if (!c.host.confirm(kDeleteQuestions[static_cast<size_t>(kind - 1)], marks)) return {};
         EditOutcome out;
-        out.change = [i](SlopeModel& m) {
+        out.change.write = [i](SlopeModel& m) {
             freeLine(m, i);
             return true;
         };
-        out.effect = ChangeEffect::Results;
-        out.undoText = "線分の削除";
+        out.change.kind = ChangeKind::Results;
+        out.change.undoText = "線分の削除";
         return out;
     }
     if (s.mode == kModeDrawFlagOn || s.mode == kModeDrawFlagOff) {
@@ -144,11 +144,11 @@ EditOutcome LineModes::leftClick(EditSession& s, const EditContext& c, Point2 p)
         if (i < 0) return {};
         const int flag = s.mode == kModeDrawFlagOn ? 1 : -1;
         EditOutcome out;
-        out.change = [i, flag](SlopeModel& m) {
+        out.change.write = [i, flag](SlopeModel& m) {
             return assignIfChanged(m.lines[static_cast<size_t>(i)].drawFlag, flag);
         };
-        out.effect = ChangeEffect::Figure;
-        out.undoText = flag > 0 ? "作図指示" : "作図不要指示";
+        out.change.kind = ChangeKind::Figure;
+        out.change.undoText = flag > 0 ? "作図指示" : "作図不要指示";
         return out;
     }
     return {};

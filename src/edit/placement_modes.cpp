@@ -7,7 +7,7 @@
 #include "edit/block_modes.h"
 #include "edit/picking.h"
 #include "model/c_format.h"
-#include "output/figure.h"
+#include "model/paper.h"
 
 namespace keltora {
 
@@ -29,9 +29,9 @@ bool isPassive(int mode)
 EditOutcome figureChange(std::function<bool(SlopeModel&)> change, const char* undoText)
 {
     EditOutcome out;
-    out.change = std::move(change);
-    out.effect = ChangeEffect::Figure;
-    out.undoText = undoText;
+    out.change.write = std::move(change);
+    out.change.kind = ChangeKind::Figure;
+    out.change.undoText = undoText;
     return out;
 }
 
@@ -154,7 +154,7 @@ EditOutcome PlacementModes::leftClick(EditSession& s, const EditContext& c, Poin
                     labels[static_cast<size_t>(i)].showCircle =
                         1 - labels[static_cast<size_t>(i)].showCircle;
             };
-            out.effect = ChangeEffect::Display;
+            out.change.kind = ChangeKind::Display;
             return out;
         }
         s.picked = i;
@@ -174,7 +174,7 @@ EditOutcome PlacementModes::leftClick(EditSession& s, const EditContext& c, Poin
             l.y = p.y;
             l.drawFlag = inside ? 1 : -1;
         };
-        out.effect = ChangeEffect::Display;
+        out.change.kind = ChangeKind::Display;
         return out;
     }
     return {};

@@ -22,28 +22,28 @@ EditOutcome addPointAt(const EditContext& c, Point2 p, bool ask)
     marks.points.push_back({p, MarkColour::Highlight});
     if (ask && !c.host.confirm("点を追加してよろしいですか？", marks)) return out;
     const int n = *slot;
-    out.change = [n, p](SlopeModel& m) {
+    out.change.write = [n, p](SlopeModel& m) {
         m.points[static_cast<size_t>(n)] = {n, p.x, p.y};
         confirmPointSlot(m, n);
         return true;
     };
-    out.effect = ChangeEffect::Results;
-    out.undoText = "点の追加";
+    out.change.kind = ChangeKind::Results;
+    out.change.undoText = "点の追加";
     return out;
 }
 
 EditOutcome movePointTo(int n, Point2 p)
 {
     EditOutcome out;
-    out.change = [n, p](SlopeModel& m) {
+    out.change.write = [n, p](SlopeModel& m) {
         TerrainPoint& tp = m.points[static_cast<size_t>(n)];
         if (tp.number < 0) return false;
         tp.x = p.x;
         tp.y = p.y;
         return true;
     };
-    out.effect = ChangeEffect::Results;
-    out.undoText = "点の移動";
+    out.change.kind = ChangeKind::Results;
+    out.change.undoText = "点の移動";
     return out;
 }
 
@@ -110,12 +110,12 @@ EditOutcome PointModes::leftClick(EditSession& s, const EditContext& c, Point2 p
         if (!c.host.confirm("点を削除してよろしいですか？(関連する線分も削除されます)", marks))
             return {};
         EditOutcome out;
-        out.change = [n](SlopeModel& m) {
+        out.change.write = [n](SlopeModel& m) {
             freePoint(m, n);
             return true;
         };
-        out.effect = ChangeEffect::Results;
-        out.undoText = "点の削除";
+        out.change.kind = ChangeKind::Results;
+        out.change.undoText = "点の削除";
         return out;
     }
     default: return {};

@@ -20,12 +20,12 @@ void restoreSnapshot(SlopeModel& model, const SlopeModel& snapshot)
 
 UndoStack::UndoStack(std::size_t limit) : limit_(limit < 1 ? 1 : limit) {}
 
-void UndoStack::push(const std::string& text, ChangeEffect effect, const SlopeModel& before,
+void UndoStack::push(const std::string& text, ChangeKind kind, const SlopeModel& before,
                      const SlopeModel& after)
 {
     steps_.resize(index_);
     if (savedIndex_ > static_cast<long>(index_)) savedIndex_ = -1; // redone away for good
-    Step step{text, effect, std::make_shared<const SlopeModel>(before),
+    Step step{text, kind, std::make_shared<const SlopeModel>(before),
               std::make_shared<const SlopeModel>(after)};
     steps_.push_back(std::move(step));
     ++index_;
@@ -46,31 +46,22 @@ std::string UndoStack::redoText() const
     return canRedo() ? steps_[index_].text : std::string();
 }
 
-ChangeEffect UndoStack::restore(SlopeModel& model, const SlopeModel& snapshot, ChangeEffect effect)
+std::optional<ChangeKind> UndoStack::undo(SlopeModel& model)
 {
-    restoreSnapshot(model, snapshot);
-    if (atSaved())
-        model.modified = savedModified_;
-    else if (effect != ChangeEffect::Display && effect != ChangeEffect::None)
-        model.modified = 1;
-    if (effect == ChangeEffect::Results) model.calcState = 0;
-    return effect;
-}
-
-ChangeEffect UndoStack::undo(SlopeModel& model)
-{
-    if (!canUndo()) return ChangeEffect::None;
+    if (!canUndo()) return std::nullopt;
     --index_;
     const Step& s = steps_[index_];
-    return restore(model, *s.before, s.effect);
+    restoreSnapshot(model, *s.before);
+    return s.kind;
 }
 
-ChangeEffect UndoStack::redo(SlopeModel& model)
+std::optional<ChangeKind> UndoStack::redo(SlopeModel& model)
 {
-    if (!canRedo()) return ChangeEffect::None;
+    if (!canRedo()) return std::nullopt;
     const Step& s = steps_[index_];
     ++index_;
-    return restore(model, *s.after, s.effect);
+    restoreSnapshot(model, *s.after);
+    return s.kind;
 }
 
 void UndoStack::markSaved(int modified)

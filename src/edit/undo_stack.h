@@ -1,14 +1,16 @@
 // Undo and redo by snapshots of the section model. Each step keeps the model before and
-// after one confirmed change; undo and redo restore them, keep what is not document data
-// (file name, display settings, calculation stamp) and report how the flags must follow.
+// after one confirmed change and the change's kind; undo and redo restore them and keep
+// what is not document data (file name, flags, calculation stamp, display settings). The
+// edit document applies the kind's flags.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "edit/edit_session.h"
+#include "edit/change.h"
 #include "model/model.h"
 
 namespace keltora {
@@ -20,7 +22,7 @@ class UndoStack {
 
     // Records a confirmed change (drops the steps that could be redone). When the stack is
     // full the oldest step is forgotten.
-    void push(const std::string& text, ChangeEffect effect, const SlopeModel& before,
+    void push(const std::string& text, ChangeKind kind, const SlopeModel& before,
               const SlopeModel& after);
 
     bool canUndo() const { return index_ > 0; }
@@ -29,26 +31,24 @@ class UndoStack {
     std::string redoText() const;
     std::size_t size() const { return steps_.size(); }
 
-    // Restores the model before the last step (after the next one). Returns the effect to
-    // apply to the flags (None when there was nothing to do). `modified` of the model
-    // becomes what it was at the saved position when the stack returns there, else 1;
-    // calcState becomes 0 for a step that affected the results.
-    ChangeEffect undo(SlopeModel& model);
-    ChangeEffect redo(SlopeModel& model);
+    // Restores the model before the last step (after the next one). Returns the step's
+    // kind, nothing when there was nothing to do.
+    std::optional<ChangeKind> undo(SlopeModel& model);
+    std::optional<ChangeKind> redo(SlopeModel& model);
 
     // The current position counts as saved (after a load or a save): `modified` is the
     // value the document has there (0, or -1 for an untouched new document).
     void markSaved(int modified = 0);
     bool atSaved() const { return savedIndex_ == static_cast<long>(index_); }
+    int savedModified() const { return savedModified_; }
     void clear();
 
   private:
     struct Step {
         std::string text;
-        ChangeEffect effect;
+        ChangeKind kind;
         std::shared_ptr<const SlopeModel> before, after;
     };
-    ChangeEffect restore(SlopeModel& model, const SlopeModel& snapshot, ChangeEffect effect);
 
     std::size_t limit_;
     std::vector<Step> steps_;

@@ -17,13 +17,6 @@ using figure_detail::ClipRect;
 using figure_detail::FigureBuilder;
 using figure_detail::kTolSize;
 
-Point2 paperHalfSize(int paper)
-{
-    if (paper == 1) return {130.0, 90.0};
-    if (paper == 2) return {160.0, 110.0};
-    return {190.0, 130.0};
-}
-
 double figureTextWidth(const std::string& utf8, double t)
 {
     return static_cast<double>(cp932Length(utf8)) * 0.5 * t;

@@ -8,6 +8,7 @@
 #include "analysis/slip_result.h"
 #include "geometry/block_polygons.h"
 #include "model/model.h"
+#include "model/paper.h"
 
 namespace keltora {
 
@@ -90,9 +91,6 @@ struct FigureResults {
 struct FigureOptions {
     bool screen = false;
 };
-
-// Half sizes (w, h) in mm of the drawing window for a paper code: 1 A4, 2 B4, else A3.
-Point2 paperHalfSize(int paper);
 
 // Composes the whole figure. `polygons` are the block polygons of the section (needed for
 // the surcharge ground profiles and the circle outlines); without them the surcharges are

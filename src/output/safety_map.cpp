@@ -7,7 +7,7 @@
 #include <limits>
 #include <numeric>
 
-#include "edit/result_table.h"
+#include "analysis/result_table.h"
 #include "model/c_format.h"
 
 namespace keltora {

@@ -15,18 +15,6 @@
 
 namespace keltora::ui {
 
-namespace {
-
-void addRow(QGridLayout* g, int row, const QString& text, QLineEdit* edit, const QString& unit,
-            QWidget* parent)
-{
-    g->addWidget(label(text, parent), row, 0);
-    g->addWidget(edit, row, 1);
-    g->addWidget(label(unit, parent), row, 2);
-}
-
-} // namespace
-
 BlockDialog::BlockDialog(DialogHost& host, const SoilBlock& block, QWidget* parent)
     : SizedDialog(host, kSizeBlock, "TBlk_Frm", parent), block_(block)
 {
@@ -42,15 +30,15 @@ BlockDialog::BlockDialog(DialogHost& host, const SoilBlock& block, QWidget* pare
     cohesionGradient_ = numberEdit(soilBox, QStringLiteral("Edit3"));
     baseCohesion_ = numberEdit(soilBox, QStringLiteral("Edit4"));
     frictionAngle_ = numberEdit(soilBox, QStringLiteral("Edit5"));
-    addRow(sg, 0, tr("単位体積重量　Ｗ"), unitWeight_, tr("(kN/m3)"), soilBox);
+    addFieldRow(sg, 0, tr("単位体積重量　Ｗ"), unitWeight_, tr("(kN/m3)"), soilBox);
     sg->addWidget(note(tr("※　浮力を考慮しない重量(湿潤、飽和重量)"), soilBox), 0, 3);
-    addRow(sg, 1, tr("有効単体重量　Ｗ'"), effectiveUnitWeight_, tr("(kN/m3)"), soilBox);
+    addFieldRow(sg, 1, tr("有効単体重量　Ｗ'"), effectiveUnitWeight_, tr("(kN/m3)"), soilBox);
     sg->addWidget(note(tr("※　浮力を考慮した重量(水中重量)"), soilBox), 1, 3);
-    addRow(sg, 2, tr("粘着力の勾配　Ｋ"), cohesionGradient_, tr("(kN/m2/m)"), soilBox);
+    addFieldRow(sg, 2, tr("粘着力の勾配　Ｋ"), cohesionGradient_, tr("(kN/m2/m)"), soilBox);
     sg->addWidget(note(tr("※　粘着力Ｃ＝Ｋ・Ｚ＋Ｃ0で表される"), soilBox), 2, 3);
-    addRow(sg, 3, tr("基準粘着力　　Ｃ0"), baseCohesion_, tr("(kN/m2)"), soilBox);
+    addFieldRow(sg, 3, tr("基準粘着力　　Ｃ0"), baseCohesion_, tr("(kN/m2)"), soilBox);
     sg->addWidget(note(tr("　　Ｚは粘着力基準高を0.00として計算する"), soilBox), 3, 3);
-    addRow(sg, 4, tr("内部摩擦角　　φ"), frictionAngle_, tr("(度)"), soilBox);
+    addFieldRow(sg, 4, tr("内部摩擦角　　φ"), frictionAngle_, tr("(度)"), soilBox);
     sg->setColumnStretch(3, 1);
     root->addWidget(soilBox);
 
@@ -88,20 +76,16 @@ BlockDialog::BlockDialog(DialogHost& host, const SoilBlock& block, QWidget* pare
     pileReplacementRatio_ = numberEdit(pileBox, QStringLiteral("Edit7"));
     stressShareRatio_ = numberEdit(pileBox, QStringLiteral("Edit8"));
     pileFrictionAngle_ = numberEdit(pileBox, QStringLiteral("Edit9"));
-    addRow(pg, 1, tr("単位体積重量　Ｗs"), pileUnitWeight_, tr("(kN/m3)"), pileBox);
-    addRow(pg, 2, tr("砂杭置換率　　Ａs"), pileReplacementRatio_, QString(), pileBox);
-    addRow(pg, 3, tr("応力分担比　　ｎ"), stressShareRatio_, QString(), pileBox);
-    addRow(pg, 4, tr("内部摩擦角　　φs"), pileFrictionAngle_, tr("(度)"), pileBox);
+    addFieldRow(pg, 1, tr("単位体積重量　Ｗs"), pileUnitWeight_, tr("(kN/m3)"), pileBox);
+    addFieldRow(pg, 2, tr("砂杭置換率　　Ａs"), pileReplacementRatio_, QString(), pileBox);
+    addFieldRow(pg, 3, tr("応力分担比　　ｎ"), stressShareRatio_, QString(), pileBox);
+    addFieldRow(pg, 4, tr("内部摩擦角　　φs"), pileFrictionAngle_, tr("(度)"), pileBox);
     pg->setColumnStretch(3, 1);
     root->addWidget(pileBox);
     root->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = confirmButton(this);
-    auto* cancel = cancelButton(this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = addConfirmButtons(buttons);
     root->addLayout(buttons);
 
     connect(water_, &QCheckBox::clicked, this, [this](bool on) { kindBoxClicked(0, on); });
@@ -114,7 +98,6 @@ BlockDialog::BlockDialog(DialogHost& host, const SoilBlock& block, QWidget* pare
         host_.redraw(0);
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     load(blockFields(block_));
 }
@@ -188,15 +171,17 @@ void BlockDialog::updateEnabling()
         b->setEnabled(e.waterMode);
 }
 
-bool BlockDialog::editStoredBlock(DialogDocument& document, DialogHost& host, int slot,
+bool BlockDialog::editStoredBlock(EditDocument& document, DialogHost& host, int slot,
                                   QWidget* parent)
 {
     if (slot < 0 || slot >= kMaxBlocks) return false;
     BlockDialog dialog(host, document.model().blocks[static_cast<size_t>(slot)], parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     const BlockFields f = dialog.fields();
-    document.edit(dialog.windowTitle(), DialogChange::Model,
-                  [&](SlopeModel& m) { return applyBlockFields(m, slot, f).stored; });
+    DialogOutcome outcome;
+    document.apply(ruleChange(
+        document.model(), dialog.windowTitle().toStdString(),
+        [&](SlopeModel& m) { return applyBlockFields(m, slot, f); }, outcome));
     return true;
 }
 

@@ -30,7 +30,7 @@ class BlockDialog : public SizedDialog {
 
     // Edits block `slot` of the document: the confirmation stores through the document as
     // one undo step. Returns true when confirmed.
-    static bool editStoredBlock(DialogDocument& document, DialogHost& host, int slot,
+    static bool editStoredBlock(EditDocument& document, DialogHost& host, int slot,
                                 QWidget* parent);
 
   private:

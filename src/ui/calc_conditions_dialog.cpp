@@ -31,7 +31,7 @@ QGroupBox* group(const QString& title, QWidget* parent)
 
 } // namespace
 
-CalcConditionsDialog::CalcConditionsDialog(DialogDocument& document, DialogHost& host,
+CalcConditionsDialog::CalcConditionsDialog(EditDocument& document, DialogHost& host,
                                            QWidget* parent)
     : SizedDialog(host, kSizeCalcConditions, "TCal_Frm", parent), document_(document)
 {
@@ -235,14 +235,9 @@ CalcConditionsDialog::CalcConditionsDialog(DialogDocument& document, DialogHost&
     sheetPileButton_ = named(new QPushButton(tr("矢板の設定"), this), QStringLiteral("Button4"));
     sheetPileButton_->setAutoDefault(false);
     buttons->addWidget(sheetPileButton_);
-    buttons->addStretch();
-    auto* ok = confirmButton(this);
-    auto* cancel = cancelButton(this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = addConfirmButtons(buttons);
 
     connect(ok, &QPushButton::clicked, this, &CalcConditionsDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(seismicSwitch_, &QCheckBox::toggled, this, &CalcConditionsDialog::updateEnabling);
     connect(refModes, &QButtonGroup::idToggled, this, &CalcConditionsDialog::updateEnabling);
     connect(formula_, &QSpinBox::valueChanged, this, &CalcConditionsDialog::updateFormulaPicture);
@@ -346,8 +341,7 @@ void CalcConditionsDialog::openReferenceLine()
 void CalcConditionsDialog::confirm()
 {
     const CalcConditionsFields f = fields();
-    confirmThrough(document_, DialogChange::Model,
-                   [&](SlopeModel& m) { return applyCalcConditions(m, f); });
+    confirmThrough(document_, [&](SlopeModel& m) { return applyCalcConditions(m, f); });
 }
 
 } // namespace keltora::ui

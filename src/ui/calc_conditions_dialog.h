@@ -28,7 +28,7 @@ namespace keltora::ui {
 class CalcConditionsDialog : public SizedDialog {
     Q_OBJECT
   public:
-    CalcConditionsDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    CalcConditionsDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
 
     CalcConditionsFields fields() const;
     void load(const CalcConditionsFields& fields);
@@ -40,7 +40,7 @@ class CalcConditionsDialog : public SizedDialog {
     void openSheetPile();
     void openReferenceLine();
 
-    DialogDocument& document_;
+    EditDocument& document_;
     QLineEdit* title_;
     QButtonGroup* method_;
     QLineEdit* seismic_;

@@ -120,11 +120,7 @@ void CalculationCommands::onFinished(const CalculationRun& finished)
     messageWindow_->hide();
     SectionDocument& doc = window_.sectionDocument();
     // Flag, date and time, then the results, which tell the views once.
-    doc.adjust([&run](SlopeModel& m) {
-        applyCalculation(run.outcome, m);
-        return true;
-    });
-    doc.setResults(run.results); // the view redraws with the results
+    doc.edit().finishCalculation(run.outcome, run.results);
     calcLock_.release();
     setBusy(false);
     for (const Message& m : run.outcome.messages)

@@ -10,7 +10,7 @@
 
 namespace keltora::ui {
 
-CohesionLineDialog::CohesionLineDialog(DialogDocument& document, DialogHost& host, QWidget* parent)
+CohesionLineDialog::CohesionLineDialog(EditDocument& document, DialogHost& host, QWidget* parent)
     : SizedDialog(host, kSizeReferenceLine, "TNenT_Frm", parent), document_(document)
 {
     setWindowTitle(tr("粘着力基準線"));
@@ -39,8 +39,7 @@ CohesionLineDialog::CohesionLineDialog(DialogDocument& document, DialogHost& hos
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         const std::vector<PairRow> typed = rows();
-        confirmThrough(document_, DialogChange::Model,
-                       [&](SlopeModel& m) { return applyReferenceLine(m, typed); });
+        confirmThrough(document_, [&](SlopeModel& m) { return applyReferenceLine(m, typed); });
     });
 }
 

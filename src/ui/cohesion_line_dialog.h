@@ -11,13 +11,13 @@ class TableGrid;
 class CohesionLineDialog : public SizedDialog {
     Q_OBJECT
   public:
-    CohesionLineDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    CohesionLineDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
 
     TableGrid& grid() { return *grid_; }
     std::vector<PairRow> rows() const;
 
   private:
-    DialogDocument& document_;
+    EditDocument& document_;
     TableGrid* grid_;
 };
 

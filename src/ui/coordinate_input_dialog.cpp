@@ -14,7 +14,7 @@
 
 namespace keltora::ui {
 
-CoordinateInputDialog::CoordinateInputDialog(DialogDocument& document, DialogHost& host,
+CoordinateInputDialog::CoordinateInputDialog(EditDocument& document, DialogHost& host,
                                              CoordinateMode mode, int movingSlot, QWidget* parent)
     : CoordinateInputDialog(host, document.model(), &document,
                             coordinateFields(document.model(), mode, movingSlot), parent)
@@ -22,7 +22,7 @@ CoordinateInputDialog::CoordinateInputDialog(DialogDocument& document, DialogHos
 }
 
 CoordinateInputDialog::CoordinateInputDialog(DialogHost& host, const SlopeModel& model,
-                                             DialogDocument* document, CoordinateFields shown,
+                                             EditDocument* document, CoordinateFields shown,
                                              QWidget* parent, bool freePosition)
     : SizedDialog(host, kSizeCoordinateInput, "TXY_Frm", parent), model_(model),
       document_(document), freePosition_(freePosition), shown_(std::move(shown))
@@ -75,8 +75,7 @@ void CoordinateInputDialog::confirm()
         return;
     }
     if (document_) {
-        outcome_ = confirmThrough(*document_, DialogChange::Model,
-                                  [&](SlopeModel& m) { return applyCoordinate(m, f); });
+        outcome_ = confirmThrough(*document_, [&](SlopeModel& m) { return applyCoordinate(m, f); });
     } else if (const auto v = typedCoordinate(model_, f)) {
         position_ = *v;
         outcome_ = DialogOutcome{};

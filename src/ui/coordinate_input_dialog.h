@@ -15,7 +15,7 @@ class CoordinateInputDialog : public SizedDialog {
   public:
     // Add: the first free point slot; Move: the point `movingSlot`. Confirming stores the
     // point through the document (one undo step).
-    CoordinateInputDialog(DialogDocument& document, DialogHost& host, CoordinateMode mode,
+    CoordinateInputDialog(EditDocument& document, DialogHost& host, CoordinateMode mode,
                           int movingSlot, QWidget* parent = nullptr);
 
     // For the point modes, which store the point themselves: shows point `slot` (its
@@ -34,13 +34,13 @@ class CoordinateInputDialog : public SizedDialog {
     const Point2& position() const { return position_; }
 
   private:
-    CoordinateInputDialog(DialogHost& host, const SlopeModel& model, DialogDocument* document,
+    CoordinateInputDialog(DialogHost& host, const SlopeModel& model, EditDocument* document,
                           CoordinateFields shown, QWidget* parent, bool freePosition = false);
     void confirm();
 
     const SlopeModel& model_;
-    DialogDocument* document_; // null: values only
-    bool freePosition_;        // a block position: no point slot, no point check
+    EditDocument* document_; // null: values only
+    bool freePosition_;      // a block position: no point slot, no point check
     CoordinateFields shown_;
     QLineEdit* number_;
     QLineEdit* x_;

@@ -1,20 +1,15 @@
-// What the condition dialogs and table editors need from the window that opens them: the
-// remembered window sizes, message boxes, file choice, redraws and the typed-terrain preview.
-// The main window provides it; tests provide a scripted one.
+// What the condition dialogs and table editors need from the window that opens them besides
+// the edit document: the remembered window sizes, message boxes, file choice, redraws and
+// the typed-terrain preview. The main window provides it; tests provide a scripted one.
 #pragma once
 
 #include <QSize>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 #include "model/message.h"
 #include "model/model.h"
-
-namespace keltora {
-struct CalculationResults;
-}
 
 namespace keltora::ui {
 
@@ -34,28 +29,6 @@ enum WindowSizeEntry : int {
     kSizeBlock = 12,
     kSizeParallelLine = 14,
     kSizeDxfImport = 15,
-};
-
-// How a dialog's change marks the document: Model: the dialog's rules set the modified and
-// results-valid flags themselves (modified = 1 when they stored; calcState = 0 when a stored
-// value affects the results); Display: neither flag.
-enum class DialogChange { Model, Display };
-
-// The document as the dialogs see it: the main window adapts its document object to this,
-// so that every confirmation is one undo step and one redraw there.
-class DialogDocument {
-  public:
-    virtual ~DialogDocument() = default;
-    virtual const SlopeModel& model() const = 0;
-    // `change` writes the model and returns true when it stored something; then an undo step
-    // named `undoText` is recorded and the views redraw. Returns what `change` returned.
-    virtual bool edit(const QString& undoText, DialogChange kind,
-                      const std::function<bool(SlopeModel&)>& change) = 0;
-    // Replaces the whole model (imports), one undo step.
-    virtual void replaceModel(const QString& undoText, SlopeModel model) = 0;
-    // The results of the last calculation while they are valid, else null.
-    virtual const CalculationResults* validResults() const = 0;
-    virtual void setResults(std::shared_ptr<CalculationResults> results) = 0;
 };
 
 class DialogHost {

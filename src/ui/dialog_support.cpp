@@ -1,6 +1,7 @@
 // Building blocks shared by the condition dialogs and table editors.
 #include "ui/dialog_support.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -60,20 +61,39 @@ void SizedDialog::resizeEvent(QResizeEvent* event)
     if (sized_ && isVisible()) host_.rememberWindowSize(sizeEntry_, event->size());
 }
 
-DialogOutcome SizedDialog::confirmThrough(DialogDocument& document, DialogChange kind,
-                                          const std::function<DialogOutcome(SlopeModel&)>& apply)
+DialogOutcome SizedDialog::confirmThrough(EditDocument& document,
+                                          const std::function<DialogOutcome(SlopeModel&)>& rule,
+                                          const std::function<void(Change&)>& shape)
 {
     DialogOutcome outcome;
-    document.edit(windowTitle(), kind, [&](SlopeModel& model) {
-        outcome = apply(model);
-        return outcome.accepted && outcome.stored;
-    });
+    Change change = ruleChange(document.model(), windowTitle().toStdString(), rule, outcome);
+    if (shape) shape(change);
+    document.apply(change);
     for (const Message& m : outcome.messages)
         host_.tell(m);
     if (!outcome.accepted) return outcome;
     host_.redraw(0);
     accept();
     return outcome;
+}
+
+QPushButton* SizedDialog::addConfirmButtons(QBoxLayout* layout)
+{
+    layout->addStretch();
+    auto* ok = confirmButton(this);
+    auto* cancel = cancelButton(this);
+    layout->addWidget(ok);
+    layout->addWidget(cancel);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return ok;
+}
+
+void addFieldRow(QGridLayout* grid, int row, const QString& text, QLineEdit* edit,
+                 const QString& unit, QWidget* parent)
+{
+    grid->addWidget(label(text, parent), row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(label(unit, parent), row, 2);
 }
 
 namespace {

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "edit/dialog_fields.h"
+#include "edit/edit_document.h"
 #include "ui/dialog_host.h"
 
 class QAbstractButton;
+class QBoxLayout;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -32,11 +34,17 @@ class SizedDialog : public QDialog {
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
-    // Runs `apply` on the model through the document as one undo step named by the window
-    // title, shows the outcome's messages, and closes the dialog unless it was refused.
-    // Returns the outcome.
-    DialogOutcome confirmThrough(DialogDocument& document, DialogChange kind,
-                                 const std::function<DialogOutcome(SlopeModel&)>& apply);
+    // Runs the dialog's rule and applies its change through the document as one undo step
+    // named by the window title (`shape` may set what else the change is: a display change,
+    // one that leaves the mouse mode), shows the outcome's messages, and closes the dialog
+    // unless it was refused. Returns the outcome.
+    DialogOutcome confirmThrough(EditDocument& document,
+                                 const std::function<DialogOutcome(SlopeModel&)>& rule,
+                                 const std::function<void(Change&)>& shape = {});
+
+    // Appends the confirm and cancel buttons ("確　　定", "取り消し") to `layout` after a
+    // stretch; cancel rejects the dialog. Returns the confirm button.
+    QPushButton* addConfirmButtons(QBoxLayout* layout);
 
     DialogHost& host_;
 
@@ -56,6 +64,9 @@ QPushButton* confirmButton(QWidget* parent, const QString& objectName = QStringL
 QPushButton* cancelButton(QWidget* parent, const QString& objectName = QStringLiteral("Button2"));
 
 QLabel* label(const QString& text, QWidget* parent = nullptr);
+// One row of a field grid: the caption, the edit box and its unit in columns 0, 1 and 2.
+void addFieldRow(QGridLayout* grid, int row, const QString& text, QLineEdit* edit,
+                 const QString& unit, QWidget* parent);
 // A small note ("※　...") in a muted colour, word-wrapped when it must.
 QLabel* note(const QString& text, QWidget* parent = nullptr);
 

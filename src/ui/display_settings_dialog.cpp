@@ -12,7 +12,7 @@
 
 namespace keltora::ui {
 
-DisplaySettingsDialog::DisplaySettingsDialog(DialogDocument& document, DialogHost& host,
+DisplaySettingsDialog::DisplaySettingsDialog(EditDocument& document, DialogHost& host,
                                              QWidget* parent)
     : SizedDialog(host, kSizeDisplaySettings, "TDisp_Frm", parent), document_(document)
 {
@@ -60,18 +60,14 @@ DisplaySettingsDialog::DisplaySettingsDialog(DialogDocument& document, DialogHos
     root->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = confirmButton(this);
-    auto* cancel = cancelButton(this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = addConfirmButtons(buttons);
     root->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, [this] {
         const DisplaySettingsFields f = fields();
-        confirmThrough(document_, DialogChange::Display,
-                       [&](SlopeModel& m) { return applyDisplaySettings(m, f); });
+        confirmThrough(
+            document_, [&](SlopeModel& m) { return applyDisplaySettings(m, f); },
+            [](Change& c) { c.kind = ChangeKind::Display; });
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     load(displaySettingsFields(document_.model()));
 }

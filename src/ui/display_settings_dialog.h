@@ -17,14 +17,14 @@ namespace keltora::ui {
 class DisplaySettingsDialog : public SizedDialog {
     Q_OBJECT
   public:
-    DisplaySettingsDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    DisplaySettingsDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
     DisplaySettingsFields fields() const;
     void load(const DisplaySettingsFields& fields);
 
   private:
     void updateEnabling();
 
-    DialogDocument& document_;
+    EditDocument& document_;
     std::array<QCheckBox*, kDisplayItemCount> items_{};
     QCheckBox* autoSwitch_;
     QLineEdit* major_;

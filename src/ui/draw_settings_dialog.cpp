@@ -18,7 +18,7 @@
 
 namespace keltora::ui {
 
-DrawSettingsDialog::DrawSettingsDialog(DialogDocument& document, DialogHost& host, QWidget* parent)
+DrawSettingsDialog::DrawSettingsDialog(EditDocument& document, DialogHost& host, QWidget* parent)
     : SizedDialog(host, kSizeDrawSettings, "TDraw_Frm", parent), document_(document)
 {
     setWindowTitle(tr("作図条件設定"));
@@ -131,14 +131,9 @@ DrawSettingsDialog::DrawSettingsDialog(DialogDocument& document, DialogHost& hos
 
     root->addStretch();
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = confirmButton(this);
-    auto* cancel = cancelButton(this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = addConfirmButtons(buttons);
     root->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &DrawSettingsDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     load(drawSettingsFields(document_.model()));
 }
@@ -180,8 +175,8 @@ DrawSettingsFields DrawSettingsDialog::fields() const
 void DrawSettingsDialog::confirm()
 {
     const DrawSettingsFields f = fields();
-    const DialogOutcome out = confirmThrough(
-        document_, DialogChange::Model, [&](SlopeModel& m) { return applyDrawSettings(m, f); });
+    const DialogOutcome out =
+        confirmThrough(document_, [&](SlopeModel& m) { return applyDrawSettings(m, f); });
     // The factor-of-safety decimals may have changed: the critical result and the labels
     // are built anew from the result tables (moved labels return to their places).
     if (out.accepted && out.stored && document_.validResults()) {

@@ -21,14 +21,14 @@ namespace keltora::ui {
 class DrawSettingsDialog : public SizedDialog {
     Q_OBJECT
   public:
-    DrawSettingsDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    DrawSettingsDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
     DrawSettingsFields fields() const;
     void load(const DrawSettingsFields& fields);
 
   private:
     void confirm();
 
-    DialogDocument& document_;
+    EditDocument& document_;
     QButtonGroup* paper_;
     QLineEdit* scale_;
     std::array<QLineEdit*, 3> arrows_{};

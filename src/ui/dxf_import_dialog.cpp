@@ -12,7 +12,7 @@
 
 namespace keltora::ui {
 
-DxfImportDialog::DxfImportDialog(DialogDocument& document, DialogHost& host, DxfDrawing drawing,
+DxfImportDialog::DxfImportDialog(EditDocument& document, DialogHost& host, DxfDrawing drawing,
                                  const QString& fileName, QWidget* parent)
     : SizedDialog(host, kSizeDxfImport, "TDxf", parent), document_(document),
       drawing_(std::move(drawing))
@@ -108,8 +108,10 @@ DxfImportDialog::DxfImportDialog(DialogDocument& document, DialogHost& host, Dxf
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(read, &QPushButton::clicked, this, [this] {
         const DxfDialogFields f = fields();
-        confirmThrough(document_, DialogChange::Model,
-                       [&](SlopeModel& m) { return applyDxfImport(m, drawing_, f, &result_); });
+        // The import replaces the terrain behind the mouse modes.
+        confirmThrough(
+            document_, [&](SlopeModel& m) { return applyDxfImport(m, drawing_, f, &result_); },
+            [](Change& c) { c.leavesMode = true; });
     });
 
     load(dxfDialogFields(drawing_, fileName.toStdString()));
@@ -139,7 +141,7 @@ DxfDialogFields DxfImportDialog::fields() const
     return f;
 }
 
-void runDxfImportCommand(DialogDocument& document, DialogHost& host,
+void runDxfImportCommand(EditDocument& document, DialogHost& host,
                          const std::function<bool(const QString&)>& ask, QWidget* parent)
 {
     if (dxfImportNeedsConfirmation(document.model()) &&

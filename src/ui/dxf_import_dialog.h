@@ -18,7 +18,7 @@ class QuestionAsker;
 class DxfImportDialog : public SizedDialog {
     Q_OBJECT
   public:
-    DxfImportDialog(DialogDocument& document, DialogHost& host, DxfDrawing drawing,
+    DxfImportDialog(EditDocument& document, DialogHost& host, DxfDrawing drawing,
                     const QString& fileName, QWidget* parent = nullptr);
 
     DxfDialogFields fields() const;
@@ -27,7 +27,7 @@ class DxfImportDialog : public SizedDialog {
     const DxfImportResult& importResult() const { return result_; }
 
   private:
-    DialogDocument& document_;
+    EditDocument& document_;
     DxfDrawing drawing_;
     DxfImportResult result_;
     QLineEdit* edits_[10] = {};
@@ -35,7 +35,7 @@ class DxfImportDialog : public SizedDialog {
 
 // The command: the question when the document has points (answered through `ask`, true =
 // yes), the file dialog, the dialog, the import and the all-show fit.
-void runDxfImportCommand(DialogDocument& document, DialogHost& host,
+void runDxfImportCommand(EditDocument& document, DialogHost& host,
                          const std::function<bool(const QString&)>& ask, QWidget* parent);
 
 } // namespace keltora::ui

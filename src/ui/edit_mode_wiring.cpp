@@ -17,15 +17,6 @@ namespace keltora::ui {
 
 namespace {
 
-ChangeKind kindOf(ChangeEffect effect)
-{
-    switch (effect) {
-    case ChangeEffect::Results: return ChangeKind::Results;
-    case ChangeEffect::Figure: return ChangeKind::Figure;
-    default: return ChangeKind::Display;
-    }
-}
-
 QColor colourOf(MarkColour c)
 {
     return c == MarkColour::Moving ? QColor(0, 255, 0) : QColor(255, 255, 0);
@@ -127,8 +118,7 @@ void EditModeWiring::apply(EditOutcome out)
 {
     SectionDocument& doc = window_.sectionDocument();
     for (;;) {
-        if (out.change)
-            doc.edit(QString::fromStdString(out.undoText), kindOf(out.effect), out.change);
+        doc.apply(out.change);
         if (out.labelChange && doc.hasValidResults()) {
             // The labels belong to the results: a changed copy replaces them in one step.
             auto results = std::make_shared<CalculationResults>(*doc.results());

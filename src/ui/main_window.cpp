@@ -690,10 +690,7 @@ void MainWindow::afterLoad(const ReadResult& r, bool whole)
     if (!r.warnings.empty()) {
         showMessages(r.warnings);
         // What was read differs from the file: writing it back must be a conscious act.
-        document_->adjust([](SlopeModel& m) {
-            m.modified = 1;
-            return true;
-        });
+        document_->edit().markModified();
     }
     (void)whole;
 }
@@ -772,10 +769,10 @@ bool MainWindow::loadPartFrom(SdwPart part, const QString& path)
     const char* undo = part == SdwPart::Conditions ? "条件読み込み"
                        : part == SdwPart::Blocks   ? "ブロック読み込み"
                                                    : "地形読み込み";
-    document_->replaceModel(tr8(undo), std::move(copy));
+    // The change leaves the mouse mode (the document tells the modes).
+    document_->apply(replaceModelChange(tr8(undo).toStdString(), std::move(copy)));
     noteLostData(r);
     if (!r.warnings.empty()) showMessages(r.warnings);
-    emit editingReset();
     setGuideText(tr8(kIdleGuideText));
     fitAll();
     return true;

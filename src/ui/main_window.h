@@ -27,7 +27,6 @@ class QMenu;
 
 namespace keltora::ui {
 
-class DialogDocument;
 class DialogHost;
 
 class MainWindow : public QMainWindow {
@@ -51,10 +50,10 @@ class MainWindow : public QMainWindow {
     // the model differs from them, and no verdict is given from it without the user's
     // consent. Empty once the document is new, read whole without loss, or saved as.
     const QStringList& lostDataLines() const { return lostData_; }
-    // The window and its document as the dialogs see them (main_window_dialogs.cpp): the
-    // edit modes open the block, coordinate and parallel-line dialogs with these.
+    // The window and the edit document as the dialogs see them (main_window_dialogs.cpp):
+    // the edit modes open the block, coordinate and parallel-line dialogs with these.
     DialogHost& dialogHost();
-    DialogDocument& dialogDocument();
+    EditDocument& dialogDocument();
     // Tests answer the questions and file dialogs themselves (not owned; null = the real
     // dialogs again).
     void setAsker(QuestionAsker* asker);

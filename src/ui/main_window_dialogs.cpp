@@ -20,8 +20,8 @@ namespace keltora::ui {
 
 namespace {
 
-// The window and its document as the dialogs see them. A child of the window.
-class WindowDialogs final : public QObject, public DialogHost, public DialogDocument {
+// The window as the dialogs see it. A child of the window.
+class WindowDialogs final : public QObject, public DialogHost {
   public:
     explicit WindowDialogs(MainWindow& window) : QObject(&window), window_(window)
     {
@@ -59,31 +59,7 @@ class WindowDialogs final : public QObject, public DialogHost, public DialogDocu
         window_.setDrawPreview(std::move(preview));
     }
 
-    // ---- DialogDocument
-    const SlopeModel& model() const override { return document().model(); }
-    bool edit(const QString& undoText, DialogChange kind,
-              const std::function<bool(SlopeModel&)>& change) override
-    {
-        // The dialog rules set calcState themselves; Figure adds modified = 1 only.
-        return document().edit(
-            undoText, kind == DialogChange::Display ? ChangeKind::Display : ChangeKind::Figure,
-            change);
-    }
-    void replaceModel(const QString& undoText, SlopeModel model) override
-    {
-        document().replaceModel(undoText, std::move(model));
-    }
-    const CalculationResults* validResults() const override
-    {
-        return document().hasValidResults() ? document().results() : nullptr;
-    }
-    void setResults(std::shared_ptr<CalculationResults> results) override
-    {
-        document().setResults(std::move(results));
-    }
-
   private:
-    SectionDocument& document() const { return window_.sectionDocument(); }
     MainWindow& window_;
 };
 
@@ -101,9 +77,9 @@ DialogHost& MainWindow::dialogHost()
     return windowDialogs(*this);
 }
 
-DialogDocument& MainWindow::dialogDocument()
+EditDocument& MainWindow::dialogDocument()
 {
-    return windowDialogs(*this);
+    return document_->edit();
 }
 
 void MainWindow::wireDialogs()

@@ -80,6 +80,8 @@ void MainWindow::wireEditModes()
             [modes](Point2 w, QPoint) { modes->mouseMove(w); });
     connect(document_, &SectionDocument::changed, modes, [modes] { modes->clearCheck(); });
     connect(this, &MainWindow::editingReset, modes, [modes] { modes->resetMode(); });
+    // Loads, imports and the table editors rewrite the terrain behind the modes.
+    connect(document_, &SectionDocument::modeLeft, modes, [modes] { modes->resetMode(); });
     // After an area command the guide line shows the edit mode's step again.
     connect(this, &MainWindow::areaCommandEnded, modes, [modes] { modes->sync(); });
 

@@ -53,7 +53,7 @@ QPushButton* layoutTable(QDialog* dialog, TableGrid* grid, QWidget* legend, cons
 
 // ---- points
 
-PointTableDialog::PointTableDialog(DialogDocument& document, DialogHost& host, QWidget* parent)
+PointTableDialog::PointTableDialog(EditDocument& document, DialogHost& host, QWidget* parent)
     : SizedDialog(host, kSizePointTable, "TXYT_Frm", parent), document_(document)
 {
     setWindowTitle(tr("座標値編集画面"));
@@ -69,8 +69,9 @@ PointTableDialog::PointTableDialog(DialogDocument& document, DialogHost& host, Q
     connect(grid_, &TableGrid::edited, this, &PointTableDialog::preview);
     connect(ok, &QPushButton::clicked, this, [this] {
         const std::vector<PointRow> typed = rows();
-        confirmThrough(document_, DialogChange::Model,
-                       [&](SlopeModel& m) { return applyPointTable(m, typed); });
+        confirmThrough(
+            document_, [&](SlopeModel& m) { return applyPointTable(m, typed); },
+            [](Change& c) { c.leavesMode = true; });
     });
     preview();
 }
@@ -115,7 +116,7 @@ void PointTableDialog::preview()
 
 // ---- lines
 
-LineTableDialog::LineTableDialog(DialogDocument& document, DialogHost& host, QWidget* parent)
+LineTableDialog::LineTableDialog(EditDocument& document, DialogHost& host, QWidget* parent)
     : SizedDialog(host, kSizeLineTable, "TLNT_Frm", parent), document_(document)
 {
     setWindowTitle(tr("線分の編集画面"));
@@ -143,8 +144,9 @@ LineTableDialog::LineTableDialog(DialogDocument& document, DialogHost& host, QWi
     connect(grid_, &TableGrid::edited, this, &LineTableDialog::preview);
     connect(ok, &QPushButton::clicked, this, [this] {
         const std::vector<LineRow> typed = rows();
-        confirmThrough(document_, DialogChange::Model,
-                       [&](SlopeModel& m) { return applyLineTable(m, typed); });
+        confirmThrough(
+            document_, [&](SlopeModel& m) { return applyLineTable(m, typed); },
+            [](Change& c) { c.leavesMode = true; });
     });
     preview();
 }

@@ -13,7 +13,7 @@ class TableGrid;
 class PointTableDialog : public SizedDialog {
     Q_OBJECT
   public:
-    PointTableDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    PointTableDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
     ~PointTableDialog() override;
 
     TableGrid& grid() { return *grid_; }
@@ -22,14 +22,14 @@ class PointTableDialog : public SizedDialog {
   private:
     void preview();
 
-    DialogDocument& document_;
+    EditDocument& document_;
     TableGrid* grid_;
 };
 
 class LineTableDialog : public SizedDialog {
     Q_OBJECT
   public:
-    LineTableDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    LineTableDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
     ~LineTableDialog() override;
 
     TableGrid& grid() { return *grid_; }
@@ -38,7 +38,7 @@ class LineTableDialog : public SizedDialog {
   private:
     void preview();
 
-    DialogDocument& document_;
+    EditDocument& document_;
     TableGrid* grid_;
 };
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "edit/result_table.h"
+#include "analysis/result_table.h"
 
 class QLabel;
 class QPushButton;

@@ -11,6 +11,7 @@
 #include "analysis/results.h"
 #include "edit/screen_display.h"
 #include "geometry/block_polygons.h"
+#include "geometry/primitives.h"
 #include "model/c_format.h"
 #include "output/figure_results.h"
 #include "render/plot_painter.h"
@@ -122,14 +123,6 @@ class Canvas {
     QFont labelFont_;
     int ascent_ = 0;
 };
-
-std::optional<Point2> pointOf(const SlopeModel& m, int number)
-{
-    if (number < 0 || number >= kMaxPoints || number >= m.pointCount) return std::nullopt;
-    const TerrainPoint& p = m.points[static_cast<size_t>(number)];
-    if (p.number < 0) return std::nullopt;
-    return Point2{p.x, p.y};
-}
 
 void drawGrid(Canvas& c, const SlopeModel& m)
 {
@@ -280,8 +273,8 @@ void drawLines(Canvas& c, const SlopeModel& m)
             default: continue;
             }
             if (!shown) continue;
-            const auto a = pointOf(m, l.startPoint);
-            const auto b = pointOf(m, l.endPoint);
+            const auto a = terrainPoint(m, l.startPoint);
+            const auto b = terrainPoint(m, l.endPoint);
             if (!a || !b) continue;
             c.pen(colour, 1, l.kind == kBoundaryLine ? Qt::SolidLine : Qt::DotLine);
             if (l.kind == kArcLimitPointSmall || l.kind == kArcLimitPointLarge) {

@@ -18,19 +18,7 @@
 
 namespace keltora::ui {
 
-namespace {
-
-void addRow(QGridLayout* g, int row, const QString& text, QLineEdit* edit, const QString& unit,
-            QWidget* parent)
-{
-    g->addWidget(label(text, parent), row, 0);
-    g->addWidget(edit, row, 1);
-    g->addWidget(label(unit, parent), row, 2);
-}
-
-} // namespace
-
-SheetPileDialog::SheetPileDialog(DialogDocument& document, DialogHost& host, QWidget* parent)
+SheetPileDialog::SheetPileDialog(EditDocument& document, DialogHost& host, QWidget* parent)
     : SizedDialog(host, kSizeSheetPile, "TYT_Frm", parent), document_(document)
 {
     setWindowTitle(tr("矢板の設定"));
@@ -60,9 +48,9 @@ SheetPileDialog::SheetPileDialog(DialogDocument& document, DialogHost& host, QWi
     x_ = numberEdit(posBox, QStringLiteral("Edit1"));
     topY_ = numberEdit(posBox, QStringLiteral("Edit2"));
     toeY_ = numberEdit(posBox, QStringLiteral("Edit3"));
-    addRow(pg, 0, tr("矢板位置Ｘ座標値"), x_, tr("(m)"), posBox);
-    addRow(pg, 1, tr("矢板天端高"), topY_, tr("(m)"), posBox);
-    addRow(pg, 2, tr("矢板根入れ高"), toeY_, tr("(m)"), posBox);
+    addFieldRow(pg, 0, tr("矢板位置Ｘ座標値"), x_, tr("(m)"), posBox);
+    addFieldRow(pg, 1, tr("矢板天端高"), topY_, tr("(m)"), posBox);
+    addFieldRow(pg, 2, tr("矢板根入れ高"), toeY_, tr("(m)"), posBox);
     left->addWidget(posBox);
 
     auto* specBox = new QGroupBox(tr("矢板の諸元"), this);
@@ -71,10 +59,10 @@ SheetPileDialog::SheetPileDialog(DialogDocument& document, DialogHost& host, QWi
     allowableShear_ = numberEdit(specBox, QStringLiteral("Edit4"));
     sectionArea_ = numberEdit(specBox, QStringLiteral("Edit5"));
     lm1_ = numberEdit(specBox, QStringLiteral("Edit6"));
-    addRow(sg, 0, tr("せん断許容応力度"), allowableShear_, tr("(N/cm2)"), specBox);
-    addRow(sg, 1, tr("矢板断面積"), sectionArea_, tr("(cm2/m)"), specBox);
+    addFieldRow(sg, 0, tr("せん断許容応力度"), allowableShear_, tr("(N/cm2)"), specBox);
+    addFieldRow(sg, 1, tr("矢板断面積"), sectionArea_, tr("(cm2/m)"), specBox);
     sg->addWidget(note(tr("※　せん断耐力 Ｓ＝τa・Ａ"), specBox), 2, 0, 1, 3);
-    addRow(sg, 3, tr("受動土圧の考慮範囲 lm1"), lm1_, tr("(m)"), specBox);
+    addFieldRow(sg, 3, tr("受動土圧の考慮範囲 lm1"), lm1_, tr("(m)"), specBox);
     auto* import = named(new QPushButton(tr("インポート"), specBox), QStringLiteral("Button3"));
     import->setAutoDefault(false);
     sg->addWidget(import, 4, 1, 1, 2);
@@ -93,19 +81,13 @@ SheetPileDialog::SheetPileDialog(DialogDocument& document, DialogHost& host, QWi
     tv->addWidget(gridKeyHelp(tr("Esc   :座標を削除"), tableBox, 2));
     right->addWidget(tableBox, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = confirmButton(this);
-    auto* cancel = cancelButton(this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton* ok = addConfirmButtons(buttons);
     right->addLayout(buttons);
 
     connect(import, &QPushButton::clicked, this, &SheetPileDialog::importFile);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, [this] {
         const SheetPileFields f = fields();
-        confirmThrough(document_, DialogChange::Model,
-                       [&](SlopeModel& m) { return applySheetPile(m, f); });
+        confirmThrough(document_, [&](SlopeModel& m) { return applySheetPile(m, f); });
     });
     load(sheetPileFields(document_.model()));
 }
@@ -154,7 +136,7 @@ void SheetPileDialog::importFile()
         return;
     }
     if (r.dataLoss && !host_.confirmLostData(tr("矢板諸元ファイル"), r.warnings)) return;
-    document_.replaceModel(tr("矢板諸元インポート"), std::move(copy));
+    document_.apply(replaceModelChange(tr("矢板諸元インポート").toStdString(), std::move(copy)));
     if (!r.dataLoss)
         for (const Message& w : r.warnings)
             host_.tell(w);

@@ -18,7 +18,7 @@ class TableGrid;
 class SheetPileDialog : public SizedDialog {
     Q_OBJECT
   public:
-    SheetPileDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    SheetPileDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
 
     TableGrid& grid() { return *grid_; }
     SheetPileFields fields() const;
@@ -29,7 +29,7 @@ class SheetPileDialog : public SizedDialog {
     void importFile();
 
   private:
-    DialogDocument& document_;
+    EditDocument& document_;
     QButtonGroup* method_;
     QLineEdit* x_;
     QLineEdit* topY_;

@@ -86,7 +86,7 @@ void check(QButtonGroup* group, int id)
 
 // ---- slip circle
 
-CircleSettingsDialog::CircleSettingsDialog(DialogDocument& document, DialogHost& host,
+CircleSettingsDialog::CircleSettingsDialog(EditDocument& document, DialogHost& host,
                                            QWidget* parent)
     : SizedDialog(host, kSizeCircleSettings, "TCirc_Frm", parent), document_(document)
 {
@@ -146,8 +146,7 @@ CircleSettingsDialog::CircleSettingsDialog(DialogDocument& document, DialogHost&
     root->addStretch();
     root->addLayout(buttonRow(this, [this] {
         const CircleSettingsFields f = fields();
-        confirmThrough(document_, DialogChange::Model,
-                       [&](SlopeModel& m) { return applyCircleSettings(m, f); });
+        confirmThrough(document_, [&](SlopeModel& m) { return applyCircleSettings(m, f); });
     }));
     load(circleSettingsFields(document_.model()));
 }
@@ -182,7 +181,7 @@ CircleSettingsFields CircleSettingsDialog::fields() const
 
 // ---- straight slip (1)
 
-LineByAngleDialog::LineByAngleDialog(DialogDocument& document, DialogHost& host, QWidget* parent)
+LineByAngleDialog::LineByAngleDialog(EditDocument& document, DialogHost& host, QWidget* parent)
     : SizedDialog(host, kSizeLineByAngle, "TLine_Frm", parent), document_(document)
 {
     setWindowTitle(tr("すべり線の設定－直線すべり法（１）"));
@@ -225,8 +224,7 @@ LineByAngleDialog::LineByAngleDialog(DialogDocument& document, DialogHost& host,
     root->addStretch();
     root->addLayout(buttonRow(this, [this] {
         const LineByAngleFields f = fields();
-        confirmThrough(document_, DialogChange::Model,
-                       [&](SlopeModel& m) { return applyLineByAngle(m, f); });
+        confirmThrough(document_, [&](SlopeModel& m) { return applyLineByAngle(m, f); });
     }));
     load(lineByAngleFields(document_.model()));
 }
@@ -257,7 +255,7 @@ LineByAngleFields LineByAngleDialog::fields() const
 
 // ---- straight slip (2)
 
-LineBySegmentsDialog::LineBySegmentsDialog(DialogDocument& document, DialogHost& host,
+LineBySegmentsDialog::LineBySegmentsDialog(EditDocument& document, DialogHost& host,
                                            QWidget* parent)
     : SizedDialog(host, kSizeLineBySegments, "TLine_Frm2", parent), document_(document)
 {
@@ -301,8 +299,7 @@ LineBySegmentsDialog::LineBySegmentsDialog(DialogDocument& document, DialogHost&
     root->addStretch();
     root->addLayout(buttonRow(this, [this] {
         const LineBySegmentsFields f = fields();
-        confirmThrough(document_, DialogChange::Model,
-                       [&](SlopeModel& m) { return applyLineBySegments(m, f); });
+        confirmThrough(document_, [&](SlopeModel& m) { return applyLineBySegments(m, f); });
     }));
     load(lineBySegmentsFields(document_.model()));
 }
@@ -334,7 +331,7 @@ LineBySegmentsFields LineBySegmentsDialog::fields() const
     return f;
 }
 
-void openSlipSettingsDialog(DialogDocument& document, DialogHost& host, QWidget* parent)
+void openSlipSettingsDialog(EditDocument& document, DialogHost& host, QWidget* parent)
 {
     switch (slipSettingsDialogFor(document.model().conditions.method)) {
     case SlipSettingsDialog::LineByAngle: {

@@ -20,12 +20,12 @@ namespace keltora::ui {
 class CircleSettingsDialog : public SizedDialog {
     Q_OBJECT
   public:
-    CircleSettingsDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    CircleSettingsDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
     CircleSettingsFields fields() const;
     void load(const CircleSettingsFields& fields);
 
   private:
-    DialogDocument& document_;
+    EditDocument& document_;
     QLineEdit* method_;
     std::array<QLineEdit*, 3> centreX_{};
     std::array<QLineEdit*, 3> centreY_{};
@@ -40,12 +40,12 @@ class CircleSettingsDialog : public SizedDialog {
 class LineByAngleDialog : public SizedDialog {
     Q_OBJECT
   public:
-    LineByAngleDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    LineByAngleDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
     LineByAngleFields fields() const;
     void load(const LineByAngleFields& fields);
 
   private:
-    DialogDocument& document_;
+    EditDocument& document_;
     QLineEdit* startX_;
     QLineEdit* startY_;
     std::array<QLineEdit*, 3> angle_{};
@@ -59,12 +59,12 @@ class LineByAngleDialog : public SizedDialog {
 class LineBySegmentsDialog : public SizedDialog {
     Q_OBJECT
   public:
-    LineBySegmentsDialog(DialogDocument& document, DialogHost& host, QWidget* parent = nullptr);
+    LineBySegmentsDialog(EditDocument& document, DialogHost& host, QWidget* parent = nullptr);
     LineBySegmentsFields fields() const;
     void load(const LineBySegmentsFields& fields);
 
   private:
-    DialogDocument& document_;
+    EditDocument& document_;
     std::array<QLineEdit*, 5> start_{};
     std::array<QLineEdit*, 5> end_{};
     QCheckBox* refine_;
@@ -72,6 +72,6 @@ class LineBySegmentsDialog : public SizedDialog {
 };
 
 // "すべり円/線設定": opens the dialog that fits the stored method.
-void openSlipSettingsDialog(DialogDocument& document, DialogHost& host, QWidget* parent);
+void openSlipSettingsDialog(EditDocument& document, DialogHost& host, QWidget* parent);
 
 } // namespace keltora::ui

@@ -1,5 +1,5 @@
 // A scripted window for the editing modes: answers questions and dialogs from queues,
-// applies each step's change to its own model and keeps an undo stack as the window does.
+// applies each step's change through the edit document the window uses.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "edit/edit_document.h"
 #include "edit/edit_modes.h"
-#include "edit/undo_stack.h"
 
 namespace keltora::test {
 
@@ -48,25 +48,33 @@ class ScriptedHost : public EditHost {
 };
 
 struct EditBench {
-    std::unique_ptr<SlopeModel> model = std::make_unique<SlopeModel>();
+    // The edit document the window uses; set-up writes go to its model directly.
+    EditDocument doc;
+    SlopeModel* model = &doc.document().model();
     std::vector<SafetyLabel> labels;
     bool withLabels = false;
     ScriptedHost host;
     EditController edit{host};
-    UndoStack undo;
     std::vector<Message> messages;
 
-    EditBench() { resetModel(*model); }
+    EditBench()
+    {
+        resetModel(*model);
+        // As the window does: a change that rewrites the terrain from outside the modes
+        // leaves the mode.
+        doc.setListener([this](const EditDocument::Notice& n) {
+            if (n.leavesMode) edit.leaveMode();
+        });
+    }
 
     const std::vector<SafetyLabel>* labelList() const { return withLabels ? &labels : nullptr; }
 
+    // Applies a mouse step's outcome as the window does: the change through the document,
+    // then the labels, the message and the next step when asked for.
     void apply(EditOutcome out)
     {
         for (;;) {
-            if (out.change) {
-                SlopeModel before = *model;
-                if (applyOutcome(*model, out)) undo.push(out.undoText, out.effect, before, *model);
-            }
+            doc.apply(out.change);
             if (out.labelChange) out.labelChange(labels);
             if (out.message) messages.push_back(*out.message);
             if (!out.resume) break;

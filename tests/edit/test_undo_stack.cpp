@@ -1,9 +1,10 @@
-// Undo and redo by snapshots: a mixed sequence of mouse edits, a dialog and an import is
-// undone and redone to the byte-identical saved text of every earlier state; the saved
-// position makes the document unmodified; results are discarded as the edit did.
+// Undo and redo by snapshots through the edit document: a mixed sequence of mouse edits, a
+// dialog and an import is undone and redone to the byte-identical saved text of every
+// earlier state; the saved position makes the document unmodified; results are discarded
+// as the edit did.
 #include <gtest/gtest.h>
 
-#include "edit/undo_stack.h"
+#include "edit/edit_document.h"
 #include "edit_harness.h"
 #include "model/sdw_file.h"
 #include "test_support.h"
@@ -18,18 +19,14 @@ std::string text(const SlopeModel& m)
     return formatDataFile(m, "undo");
 }
 
-// Records a change the way the window does: the model before, the change, the flags.
-void edit(EditBench& b, const std::string& name, ChangeEffect effect,
+// A change through the edit document, as the window makes it.
+void edit(EditBench& b, const std::string& name, ChangeKind kind,
           const std::function<void(SlopeModel&)>& change)
 {
-    EditOutcome out;
-    out.change = [change](SlopeModel& m) {
-        change(m);
-        return true;
-    };
-    out.effect = effect;
-    out.undoText = name;
-    b.apply(out);
+    b.doc.apply({kind, name, [change](SlopeModel& m) {
+                     change(m);
+                     return true;
+                 }});
 }
 
 } // namespace
@@ -40,7 +37,7 @@ TEST(UndoStack, MixedSequenceRestoresEveryStateByteForByte)
     const auto demo = std::make_unique<SlopeModel>();
     ASSERT_EQ(readDataFile(*demo, keltora::test::examplesDir() / "embankment.SDW").status, 0);
     *b.model = *demo;
-    b.undo.markSaved(0);
+    b.doc.saved();
 
     std::vector<std::string> states{text(*b.model)};
     // Two points added with the mouse, far from the section, and a line between them.
@@ -56,7 +53,7 @@ TEST(UndoStack, MixedSequenceRestoresEveryStateByteForByte)
     states.push_back(text(*b.model));
     b.right();
     // A confirmed dialog (the conditions).
-    edit(b, "計算条件", ChangeEffect::Results, [](SlopeModel& m) {
+    edit(b, "計算条件", ChangeKind::Results, [](SlopeModel& m) {
         m.conditions.seismicCoefficient = 0.15;
         m.title = "地震時";
     });
@@ -66,7 +63,7 @@ TEST(UndoStack, MixedSequenceRestoresEveryStateByteForByte)
     b.left(1, 2);
     states.push_back(text(*b.model));
     // A terrain import replacing points and lines.
-    edit(b, "地形の読み込み", ChangeEffect::Results, [](SlopeModel& m) {
+    edit(b, "地形の読み込み", ChangeKind::Results, [](SlopeModel& m) {
         for (auto& p : m.points)
             p = TerrainPoint{};
         for (auto& l : m.lines)
@@ -77,60 +74,60 @@ TEST(UndoStack, MixedSequenceRestoresEveryStateByteForByte)
         addLine(m, kBoundaryLine, 0, 1);
     });
     states.push_back(text(*b.model));
-    ASSERT_EQ(b.undo.size(), states.size() - 1);
-    EXPECT_EQ(b.undo.undoText(), "地形の読み込み");
+    ASSERT_EQ(b.doc.undoStack().size(), states.size() - 1);
+    EXPECT_EQ(b.doc.undoText(), "地形の読み込み");
 
     // Undo everything, checking each state on the way, then redo it all.
     for (size_t i = states.size() - 1; i-- > 0;) {
-        b.undo.undo(*b.model);
+        b.doc.undo();
         EXPECT_EQ(text(*b.model), states[i]) << "undo to state " << i;
     }
-    EXPECT_FALSE(b.undo.canUndo());
+    EXPECT_FALSE(b.doc.canUndo());
     EXPECT_EQ(b.model->modified, 0); // back at the saved state
     for (size_t i = 1; i < states.size(); ++i) {
-        b.undo.redo(*b.model);
+        b.doc.redo();
         EXPECT_EQ(text(*b.model), states[i]) << "redo to state " << i;
         EXPECT_EQ(b.model->modified, 1);
     }
-    EXPECT_FALSE(b.undo.canRedo());
+    EXPECT_FALSE(b.doc.canRedo());
 }
 
 TEST(UndoStack, SavedPositionResultsAndDocumentState)
 {
     EditBench b;
-    b.undo.markSaved(-1); // a new, untouched document
-    edit(b, "a", ChangeEffect::Results, [](SlopeModel& m) { addPoint(m, 1, 1); });
-    edit(b, "b", ChangeEffect::Figure, [](SlopeModel& m) { m.draw.titlePos = {3, 3}; });
+    b.doc.saved(); // a new, untouched document (modified -1)
+    edit(b, "a", ChangeKind::Results, [](SlopeModel& m) { addPoint(m, 1, 1); });
+    edit(b, "b", ChangeKind::Figure, [](SlopeModel& m) { m.draw.titlePos = {3, 3}; });
     EXPECT_EQ(b.model->modified, 1);
-    b.undo.markSaved(0); // saved here
     b.model->modified = 0;
+    b.doc.saved(); // saved here
     b.model->dataName = "saved";
     b.model->calcState = 1; // a calculation after the save
     b.model->display.showGrid = 0;
 
     // Undoing a figure change keeps the results, undoing a terrain change drops them.
-    EXPECT_EQ(b.undo.undo(*b.model), ChangeEffect::Figure);
+    EXPECT_EQ(b.doc.undo(), ChangeKind::Figure);
     EXPECT_EQ(b.model->modified, 1);
     EXPECT_EQ(b.model->calcState, 1);
-    EXPECT_EQ(b.undo.undo(*b.model), ChangeEffect::Results);
+    EXPECT_EQ(b.doc.undo(), ChangeKind::Results);
     EXPECT_EQ(b.model->calcState, 0);
     EXPECT_EQ(b.model->pointCount, 0);
     EXPECT_EQ(b.model->modified, 1); // the saved file has the point
     // The file name and the display switches are not part of the steps.
     EXPECT_EQ(b.model->dataName, "saved");
     EXPECT_EQ(b.model->display.showGrid, 0);
-    b.undo.redo(*b.model);
-    b.undo.redo(*b.model);
+    b.doc.redo();
+    b.doc.redo();
     EXPECT_EQ(b.model->modified, 0); // back at the saved position
 
     // A new change after undoing drops the redo steps; the saved position is gone then.
-    b.undo.undo(*b.model);
-    edit(b, "c", ChangeEffect::Results, [](SlopeModel& m) { addPoint(m, 9, 9); });
-    EXPECT_FALSE(b.undo.canRedo());
-    b.undo.undo(*b.model);
+    b.doc.undo();
+    edit(b, "c", ChangeKind::Results, [](SlopeModel& m) { addPoint(m, 9, 9); });
+    EXPECT_FALSE(b.doc.canRedo());
+    b.doc.undo();
     EXPECT_EQ(b.model->modified, 1);
-    b.undo.undo(*b.model);
-    b.undo.undo(*b.model); // nothing left: no effect
+    b.doc.undo();
+    b.doc.undo(); // nothing left: no effect
     EXPECT_EQ(b.model->modified, 1);
 }
 
@@ -138,10 +135,10 @@ TEST(UndoStack, KeepsAtLeastAHundredSteps)
 {
     EditBench b;
     for (int i = 0; i < 150; ++i)
-        edit(b, "p", ChangeEffect::Results, [i](SlopeModel& m) { addPoint(m, i, 0); });
+        edit(b, "p", ChangeKind::Results, [i](SlopeModel& m) { addPoint(m, i, 0); });
     int undone = 0;
-    while (b.undo.canUndo()) {
-        b.undo.undo(*b.model);
+    while (b.doc.canUndo()) {
+        b.doc.undo();
         ++undone;
     }
     EXPECT_GE(undone, 100);

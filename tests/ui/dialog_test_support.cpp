@@ -12,40 +12,11 @@ QApplication& dialogApp()
     return guiApp();
 }
 
-bool FakeDocument::edit(const QString& undoText, ui::DialogChange kind,
-                        const std::function<bool(SlopeModel&)>& change)
-{
-    if (!change(*model_)) return false;
-    if (kind == ui::DialogChange::Model) markChanged(*model_, false);
-    undoSteps.push_back(undoText);
-    afterChange();
-    return true;
-}
-
-void FakeDocument::replaceModel(const QString& undoText, SlopeModel model)
-{
-    *model_ = std::move(model);
-    markChanged(*model_, true);
-    undoSteps.push_back(undoText);
-    afterChange();
-}
-
-void FakeDocument::setResults(std::shared_ptr<CalculationResults> results)
-{
-    model_->calcState = results ? results->validFlag : kResultsNone;
-    results_ = std::move(results);
-    ++resultSets;
-}
-
-void FakeDocument::afterChange()
-{
-    if (model_->calcState != kResultsValid) results_.reset();
-}
-
 DialogFixture::DialogFixture()
 {
     dialogApp();
-    document = std::make_unique<FakeDocument>();
+    document = std::make_unique<EditDocument>(start.path());
+    document->setListener([this](const EditDocument::Notice& n) { resultSets += n.results; });
     document->adjust([](SlopeModel& m) {
         resetModel(m);
         addPoint(m, 0, 0);

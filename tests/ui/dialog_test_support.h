@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/results.h"
+#include "edit/edit_document.h"
 #include "test_support.h"
 #include "ui/dialog_host.h"
 
@@ -55,38 +56,14 @@ class FakeDialogHost : public ui::DialogHost {
 // The application of the GUI tests (offscreen).
 QApplication& dialogApp();
 
-// The document as the window's document object treats a dialog's change: Model marks it
-// modified (the rules set calcState), results drop when calcState is no longer 1.
-class FakeDocument : public ui::DialogDocument {
-  public:
-    FakeDocument() : model_(std::make_unique<SlopeModel>()) { resetModel(*model_); }
-    const SlopeModel& model() const override { return *model_; }
-    bool edit(const QString& undoText, ui::DialogChange kind,
-              const std::function<bool(SlopeModel&)>& change) override;
-    void replaceModel(const QString& undoText, SlopeModel model) override;
-    const CalculationResults* validResults() const override
-    {
-        return model_->calcState == kResultsValid ? results_.get() : nullptr;
-    }
-    void setResults(std::shared_ptr<CalculationResults> results) override;
-    // Set-up of a test: writes the model without flags.
-    void adjust(const std::function<bool(SlopeModel&)>& change) { change(*model_); }
-
-    std::vector<QString> undoSteps;
-    int resultSets = 0;
-
-  private:
-    void afterChange();
-    std::unique_ptr<SlopeModel> model_;
-    std::shared_ptr<CalculationResults> results_;
-};
-
 // A document with a small section: four points on a square, three boundary lines, a
 // block; loaded (modified 0) and with valid results (calcState 1).
 struct DialogFixture {
     TempDir start;
     FakeDialogHost host;
-    std::unique_ptr<FakeDocument> document;
+    // The edit document the window uses; set-up writes go through its adjust().
+    std::unique_ptr<EditDocument> document;
+    int resultSets = 0; // results handed to the document
 
     DialogFixture();
     const SlopeModel& model() const { return document->model(); }

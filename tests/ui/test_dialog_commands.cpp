@@ -18,27 +18,6 @@ using namespace keltora::test;
 
 namespace {
 
-// Triggers a command and answers its modal dialog with `answer`; returns the form name.
-QString openWith(ui::MainWindow& w, const char* command,
-                 const std::function<void(QDialog&)>& answer)
-{
-    QString form;
-    // The timer dies with `guard` when the command opened no dialog: it must never fire in a
-    // later test with references to this call's dead locals.
-    QObject guard;
-    QTimer::singleShot(0, &guard, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d) return;
-        form = d->objectName();
-        answer(*d);
-        if (d->isVisible()) d->reject();
-    });
-    QAction* a = w.action(QString::fromLatin1(command));
-    EXPECT_TRUE(a && a->isEnabled()) << command;
-    if (a) a->trigger();
-    return form;
-}
-
 void cancel(QDialog& d)
 {
     d.reject();
@@ -61,15 +40,15 @@ TEST(DialogCommands, SettingsAndTableCommandsOpenTheirForms)
     EXPECT_EQ(w.sectionDocument().model().modified, -1);
 
     // The straight methods open their own dialogs from the same command.
-    w.sectionDocument().edit(QStringLiteral("method"), ui::ChangeKind::Results, [](SlopeModel& m) {
-        m.conditions.method = 3;
-        return true;
-    });
+    w.sectionDocument().apply({ChangeKind::Results, "method", [](SlopeModel& m) {
+                                   m.conditions.method = 3;
+                                   return true;
+                               }});
     EXPECT_EQ(openWith(w, "CirSet", cancel), "TLine_Frm");
-    w.sectionDocument().edit(QStringLiteral("method"), ui::ChangeKind::Results, [](SlopeModel& m) {
-        m.conditions.method = 5;
-        return true;
-    });
+    w.sectionDocument().apply({ChangeKind::Results, "method", [](SlopeModel& m) {
+                                   m.conditions.method = 5;
+                                   return true;
+                               }});
     EXPECT_EQ(openWith(w, "CirSet", cancel), "TLine_Frm2");
 }
 

@@ -259,7 +259,7 @@ TEST(DrawAndDisplayDialogsUi, DisplayKeepsModifiedAndDrawKeepsResults)
     }
     EXPECT_EQ(fx.model().draw.decimals[kDecSafetyFactor], 2);
     ASSERT_NE(fx.document->validResults(), nullptr);
-    EXPECT_EQ(fx.document->resultSets, 2);
+    EXPECT_EQ(fx.resultSets, 2);
     EXPECT_DOUBLE_EQ(fx.document->validResults()->critical.f, 1.23);
     EXPECT_EQ(fx.model().modified, 1);
     EXPECT_EQ(fx.model().calcState, 1);

@@ -24,7 +24,9 @@
 #include "edit/edit_session.h"
 #include "model/sdw_file.h"
 #include "ui/edit_mode_wiring.h"
+#include "ui/section_document.h"
 #include "ui/section_view.h"
+#include "ui/table_grid.h"
 #include "ui_test_support.h"
 
 namespace keltora {
@@ -210,7 +212,7 @@ TEST(EditModesUi, IntersectionHighlightSplitAndUndo)
     SlopeModel m = f.model();
     addPoint(m, 5, 20);
     addLine(m, kBoundaryLine, 6, 8);
-    f.window->sectionDocument().replaceModel("準備", m);
+    f.window->sectionDocument().apply(replaceModelChange("準備", m));
     const std::string before = formatDataFile(f.model(), "x");
 
     f.command("KAdd");
@@ -315,6 +317,67 @@ TEST(EditModesUi, XyButtonAndParallelDistanceThroughTheDialogs)
     EXPECT_EQ(opened.size(), 3u);
     EXPECT_EQ(f.window->guideText(),
               "平行線を作図する線分をマウス(左)で選択してください。マウス(右)：取り消し");
+}
+
+// The table editors and the imports rewrite the terrain behind the modes: each leaves the
+// mouse mode at 0, so that no pick of the old terrain is written into the new one.
+TEST(EditModesUi, TableEditorsAndImportsLeaveTheModeAndItsPicks)
+{
+    ModesFixture f;
+    const auto dat = f.start / "PILE.DAT";
+    test::writeBytes(dat, "2.5\r\n-12.0\r\n150.0\r\n3.0\r\n0.0,0.0\r\n-6.0,30.0\r\n");
+    const auto dxf = f.start / "SITE.DXF";
+    test::writeBytes(dxf, "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n10\r\n0\r\n20\r\n0\r\n"
+                          "11\r\n20\r\n21\r\n0\r\n0\r\nLINE\r\n10\r\n20\r\n20\r\n0\r\n11\r\n"
+                          "20\r\n21\r\n10\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    const std::function<void(QDialog&)> clearFirstLine = [](QDialog& d) {
+        d.findChild<ui::TableGrid*>()->clearRow(0);
+        d.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    };
+    const std::function<void(QDialog&)> nudgeFirstPoint = [](QDialog& d) {
+        d.findChild<ui::TableGrid*>()->setCell(0, 0, "0.5");
+        d.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    };
+    const std::function<void(QDialog&)> importDxf = [](QDialog& d) {
+        d.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    };
+    const std::function<void(QDialog&)> importPile = [](QDialog& d) {
+        d.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+        d.reject(); // the import is in the document already
+    };
+    struct Step {
+        const char* command;
+        const std::function<void(QDialog&)>* answer;
+    };
+    for (const Step& step : {Step{"LNEdit", &clearFirstLine}, Step{"XYEdit", &nudgeFirstPoint},
+                             Step{"Yaita", &importPile}, Step{"Dxf", &importDxf}}) {
+        SCOPED_TRACE(step.command);
+        // End-point change: the line 0-1 near point 1, then point 6.
+        f.command("Tanten");
+        f.left(18, 0);
+        f.left(50, 5);
+        ASSERT_NE(f.modes->controller().mode(), kModeNone);
+        f.asker.files = {QString::fromStdString((step.answer == &importDxf ? dxf : dat).string())};
+        f.asker.answers = {Answer::Yes}; // the DXF import's question
+        const quint64 revision = f.window->sectionDocument().revision();
+        test::openWith(*f.window, step.command, *step.answer);
+        ASSERT_NE(f.window->sectionDocument().revision(), revision) << "the step changed nothing";
+        EXPECT_EQ(f.modes->controller().mode(), kModeNone);
+        EXPECT_EQ(f.window->guideText(), "メニュー・ボタンで処理したい機能を選択してください。");
+        // A right click confirms nothing of the old picks.
+        const SlopeModel before = f.model();
+        const std::size_t questions = f.asker.questions.size();
+        f.asker.answers = {Answer::Yes};
+        f.right();
+        EXPECT_EQ(f.asker.questions.size(), questions);
+        EXPECT_EQ(usedLines(f.model()), usedLines(before));
+        for (int i = 0; i < f.model().lineCount; ++i) {
+            const TerrainLine& l = f.model().lines[static_cast<size_t>(i)];
+            if (l.kind >= 0) {
+                EXPECT_LT(l.endPoint, f.model().pointCount) << "line " << i;
+            }
+        }
+    }
 }
 
 TEST(EditModesUi, ConnectionCheckDrawsOverTheViewUntilTheNextChange)

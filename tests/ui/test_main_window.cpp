@@ -199,10 +199,10 @@ TEST(MainWindowClose, WritesTheSettingsOnce)
 TEST(MainWindowClose, CancelKeepsTheWindowOpen)
 {
     WindowFixture f;
-    f.window->sectionDocument().edit("t", ui::ChangeKind::Figure, [](SlopeModel& m) {
-        m.title = "changed";
-        return true;
-    });
+    f.window->sectionDocument().apply({ChangeKind::Figure, "t", [](SlopeModel& m) {
+                                           m.title = "changed";
+                                           return true;
+                                       }});
     f.asker.answers = {Answer::Cancel};
     EXPECT_FALSE(f.window->close());
     EXPECT_FALSE(fs::exists(f.start.path() / "KORVAN.ini"));
@@ -260,10 +260,10 @@ TEST(ConfirmDiscard, YesNoCancelAndTheMendedFailedSave)
     WindowFixture f;
     ui::MainWindow& w = *f.window;
     auto change = [&w] {
-        w.sectionDocument().edit("t", ui::ChangeKind::Results, [](SlopeModel& m) {
-            m.conditions.seismicCoefficient += 0.01;
-            return true;
-        });
+        w.sectionDocument().apply({ChangeKind::Results, "t", [](SlopeModel& m) {
+                                       m.conditions.seismicCoefficient += 0.01;
+                                       return true;
+                                   }});
     };
     // Untouched: no question.
     EXPECT_TRUE(w.confirmDiscard());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -12,14 +13,18 @@
 #include <cstdlib>
 
 #include "analysis/results.h"
+#include "model/c_format.h"
 #include "ui/calculation_commands.h"
 #include "ui/message_window.h"
 #include "ui/result_table_dialog.h"
+#include "ui/section_document.h"
+#include "ui/table_grid.h"
 #include "ui_test_support.h"
 
 namespace keltora {
 namespace {
 
+using test::openWith;
 using test::WindowFixture;
 namespace fs = std::filesystem;
 
@@ -128,6 +133,69 @@ TEST(MainWindowCalc, ResultTableOpensWithTheRememberedSize)
     EXPECT_EQ(shown, QSize(720, 510));
     EXPECT_EQ(w.settings().windowSize(ui::ResultTableDialog::kWindowSizeEntry), QSize(700, 480));
     EXPECT_EQ(w.sectionDocument().model().calcState, kResultsValid) << "the viewer changes nothing";
+}
+
+// Undo and redo after a calculation: the results belong to the model the calculation saw,
+// never to the one undo or redo brings back (a dialog's change and a table editor's alike).
+TEST(MainWindowCalc, UndoAndRedoAfterACalculationLeaveNoStaleResults)
+{
+    WindowFixture f;
+    ui::MainWindow& w = *f.window;
+    openExample(f, "quay_backfill.SDW");
+    ui::CalculationCommands& calc = commandsOf(w);
+    const ui::SectionDocument& doc = w.sectionDocument();
+    auto calculate = [&] {
+        QSignalSpy done(&calc, &ui::CalculationCommands::calculationFinished);
+        w.action(QStringLiteral("CalRun"))->trigger();
+        ASSERT_TRUE(done.wait(60000));
+        ASSERT_TRUE(doc.hasValidResults());
+    };
+    auto expectNoResults = [&](const char* when) {
+        EXPECT_NE(doc.model().calcState, kResultsValid) << when;
+        EXPECT_FALSE(doc.hasValidResults()) << when;
+        EXPECT_EQ(doc.results(), nullptr) << when;
+        EXPECT_FALSE(w.action(QStringLiteral("Kekka"))->isEnabled()) << when;
+    };
+    QAction* undo = w.action(QStringLiteral("Undo"));
+    QAction* redo = w.action(QStringLiteral("Redo"));
+
+    // The point table moves the last point by a centimetre.
+    const int last = doc.model().pointCount - 1;
+    const double x = doc.model().points[static_cast<size_t>(last)].x;
+    openWith(w, "XYEdit", [&](QDialog& d) {
+        auto* grid = d.findChild<ui::TableGrid*>();
+        ASSERT_NE(grid, nullptr);
+        grid->setCell(last, 0, cformat("%.4f", x + 0.01));
+        d.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    ASSERT_NEAR(doc.model().points[static_cast<size_t>(last)].x, x + 0.01, 1e-9);
+    // The conditions: seismic coefficient 0.1 -> 0.25.
+    ASSERT_DOUBLE_EQ(doc.model().conditions.seismicCoefficient, 0.1);
+    openWith(w, "CalSet", [](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("0.25"));
+        d.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    });
+    ASSERT_DOUBLE_EQ(doc.model().conditions.seismicCoefficient, 0.25);
+
+    calculate();
+    undo->trigger();
+    EXPECT_DOUBLE_EQ(doc.model().conditions.seismicCoefficient, 0.1);
+    expectNoResults("dialog change undone");
+    calculate();
+    redo->trigger();
+    EXPECT_DOUBLE_EQ(doc.model().conditions.seismicCoefficient, 0.25);
+    expectNoResults("dialog change redone");
+
+    calculate();
+    undo->trigger(); // the conditions
+    calculate();
+    undo->trigger(); // the point table
+    EXPECT_NEAR(doc.model().points[static_cast<size_t>(last)].x, x, 1e-9);
+    expectNoResults("table change undone");
+    calculate();
+    redo->trigger();
+    EXPECT_NEAR(doc.model().points[static_cast<size_t>(last)].x, x + 0.01, 1e-9);
+    expectNoResults("table change redone");
 }
 
 TEST(MainWindowCalc, FigureAndReportIntoTheStartDirectory)

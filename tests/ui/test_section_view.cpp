@@ -197,10 +197,10 @@ TEST(SectionView, PixelColoursOfAnExampleBeforeAndAfterACalculation)
     const int greenBefore = countColour(img, col::green);
 
     // A boundary line excluded from the plot shows in blue.
-    w.sectionDocument().edit("flag", ui::ChangeKind::Figure, [boundary](SlopeModel& mm) {
-        mm.lines[static_cast<size_t>(boundary)].drawFlag = -1;
-        return true;
-    });
+    w.sectionDocument().apply({ChangeKind::Figure, "flag", [boundary](SlopeModel& mm) {
+                                   mm.lines[static_cast<size_t>(boundary)].drawFlag = -1;
+                                   return true;
+                               }});
     img = w.view().image();
     EXPECT_TRUE(colourNear(img, mid.x, mid.y, col::blue));
     EXPECT_FALSE(colourNear(img, mid.x, mid.y, col::white, 0));
@@ -223,10 +223,10 @@ TEST(SectionView, PixelColoursOfAnExampleBeforeAndAfterACalculation)
     EXPECT_EQ(img.pixelColor(gx, 25) == col::grey, false);
 
     // Any edit that drops the results returns to the input set.
-    w.sectionDocument().edit("kh", ui::ChangeKind::Results, [](SlopeModel& mm) {
-        mm.conditions.seismicCoefficient += 0.05;
-        return true;
-    });
+    w.sectionDocument().apply({ChangeKind::Results, "kh", [](SlopeModel& mm) {
+                                   mm.conditions.seismicCoefficient += 0.05;
+                                   return true;
+                               }});
     EXPECT_EQ(m.calcState, 0);
     EXPECT_EQ(m.display.showGrid, 1);
     EXPECT_EQ(m.display.showFrame, 0);

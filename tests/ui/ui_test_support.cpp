@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QTimer>
+
 namespace keltora::test {
 
 QApplication& guiApp()
@@ -73,6 +76,26 @@ std::filesystem::path WindowFixture::copyExample(const std::string& example,
     std::filesystem::copy_file(examplesDir() / example, target,
                                std::filesystem::copy_options::overwrite_existing);
     return target;
+}
+
+QString openWith(ui::MainWindow& w, const char* command,
+                 const std::function<void(QDialog&)>& answer)
+{
+    QString form;
+    // The timer dies with `guard` when the command opened no dialog: it must never fire in a
+    // later test with references to this call's dead locals.
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        form = d->objectName();
+        answer(*d);
+        if (d->isVisible()) d->reject();
+    });
+    QAction* a = w.action(QString::fromLatin1(command));
+    EXPECT_TRUE(a && a->isEnabled()) << command;
+    if (a) a->trigger();
+    return form;
 }
 
 } // namespace keltora::test

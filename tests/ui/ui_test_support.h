@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QString>
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,5 +48,10 @@ struct WindowFixture {
     // Copies an example into the start directory under `name`.
     std::filesystem::path copyExample(const std::string& example, const std::string& name) const;
 };
+
+// Triggers a command of the window and answers its modal dialog with `answer` (a dialog
+// still open afterwards is cancelled); returns the dialog's form name, empty for none.
+QString openWith(ui::MainWindow& window, const char* command,
+                 const std::function<void(QDialog&)>& answer);
 
 } // namespace keltora::test

@@ -1,6 +1,6 @@
-// The result table viewer's table without Qt: per search level, the smallest factor of
-// safety at each first point (circle centre or line start) as rows of y and columns of x,
-// with the level minimum marked.
+// The per-grid result tables of a search (the result table viewer and the safety maps show
+// them): per search level, the smallest factor of safety at each first point (circle centre
+// or line start) as rows of y and columns of x, with the level minimum marked.
 #pragma once
 
 #include <cstddef>

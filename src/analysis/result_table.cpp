@@ -1,6 +1,6 @@
 // Building the result table of one search level: distinct x and y lists, the smallest f
 // per cell, the exchange sort of the rows and the cell texts.
-#include "edit/result_table.h"
+#include "analysis/result_table.h"
 
 #include <algorithm>
 #include <cmath>

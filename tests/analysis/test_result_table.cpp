@@ -2,7 +2,7 @@
 // "no result" cells, the first minimum, the sameness tolerance and the 100-value limit.
 #include <gtest/gtest.h>
 
-#include "edit/result_table.h"
+#include "analysis/result_table.h"
 
 using namespace keltora;
 
