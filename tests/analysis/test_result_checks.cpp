@@ -8,7 +8,7 @@
 
 #include "analysis/calculation.h"
 #include "analysis/result_checks.h"
-#include "edit/result_table.h"
+#include "analysis/result_table.h"
 #include "geometry/block_polygons.h"
 #include "model/sdw_file.h"
 #include "test_support.h"
