@@ -197,6 +197,7 @@ struct Result {
     int decimals = 3;
     SliceTable slices;
     std::optional<std::filesystem::path> workDir;
+    double seconds = 0.0; // wall time of the core's calculation alone
 };
 
 const char* verdictText(Verdict v)
@@ -244,7 +245,9 @@ Result calculateSection(const Section& section, std::optional<int> threads,
     InterruptObserver observer;
     {
         py::gil_scoped_release release;
+        const auto started = std::chrono::steady_clock::now();
         out.outcome = calculate(*model, *out.results, options, &observer);
+        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (section.dataLoss) markLostDataRun(out.outcome, *out.results);
     }
     observer.raiseIfInterrupted();
@@ -338,7 +341,9 @@ bool isLineMethod(int method)
 
 py::list evaluateCircle(const Section& section, double cx, double cy, double rr)
 {
-    const SlopeModel& model = *section.model;
+    // A copy: another Python thread may change the section while this one runs without the GIL.
+    const auto copy = std::make_unique<SlopeModel>(*section.model);
+    const SlopeModel& model = *copy;
     const int method = model.conditions.method;
     if (isLineMethod(method))
         throw Error(cformat("method %d is a straight slip: evaluate one line with "
@@ -367,7 +372,8 @@ py::list evaluateLine(const Section& section, double x, double y, std::optional<
     if (angle.has_value() == end.has_value())
         throw py::value_error("give either angle=A or end=(X, Y)");
     if (angle && !(std::fabs(*angle) <= 90.0)) throw py::value_error("angle must be -90..90");
-    const SlopeModel& model = *section.model;
+    const auto copy = std::make_unique<SlopeModel>(*section.model);
+    const SlopeModel& model = *copy;
     std::vector<EvaluatedMass> masses;
     {
         py::gil_scoped_release release;
@@ -714,6 +720,7 @@ PYBIND11_MODULE(_core, m)
         .def_property_readonly("warnings", [](const Result& r) { return r.results->warnings; })
         .def_property_readonly("files_failed", [](const Result& r) { return r.outcome.filesFailed; })
         .def_property_readonly("workdir", [](const Result& r) { return r.workDir; })
+        .def_property_readonly("seconds", [](const Result& r) { return r.seconds; })
         .def_property_readonly("circles_evaluated",
                                [](const Result& r) { return r.results->circlesEvaluated; })
         .def_property_readonly("minima",

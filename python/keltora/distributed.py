@@ -14,7 +14,7 @@ from . import _core
 
 # The columns of a row, in the order of the command line's summary.
 COLUMNS = ("file", "method", "F", "allowable", "verdict", "surface", "x", "y", "radius", "angle",
-           "end_x", "end_y", "grid", "grids_searched", "warnings", "error")
+           "end_x", "end_y", "grid", "grids_searched", "time_s", "warnings", "error")
 
 
 def calculate_file(path, threads=1, method=None, accept_warnings=False):
@@ -31,6 +31,7 @@ def calculate_file(path, threads=1, method=None, accept_warnings=False):
         return row
     row["method"] = result.method
     row["allowable"] = result.allowable
+    row["time_s"] = result.seconds
     row["warnings"] += list(result.warnings)
     if not result.has_result:
         row["error"] = result.messages[-1].text if result.messages else "no result"

@@ -82,6 +82,7 @@ def test_tables_minima_and_slices(path):
             assert math.isclose(centres["x"][i], minimum.cx, abs_tol=1e-4)
             assert math.isclose(centres["y"][j], minimum.cy, abs_tol=1e-4)
             assert f[j, i] == minimum.f and centres["r"][j, i] == minimum.rr
+    assert result.seconds > 0
     critical = result.critical
     moments = result.moments
     assert moments["mr"] == critical.mr and moments["md"] == critical.md
