@@ -275,7 +275,7 @@ int calculateByComparison(const std::string& file, ComparisonMethod method,
         search = runComparisonSearch(model, method, settings.threads.value_or(0), *results,
                                      &progress);
         progress.endLine();
-        if (interrupted) std::fprintf(stderr, "keltora calc: interrupted\n");
+        if (interrupted()) std::fprintf(stderr, "keltora calc: interrupted\n");
     }
     for (const Message& m : search.messages)
         printMessage(m, model.conditions.method);
