@@ -317,6 +317,8 @@ TEST(CliTrust, ARunWaitsForTheWorkFolderOrGivesUp)
 // as when it runs alone.
 TEST(CliTrust, TwoReportsInOneFolderKeepTheirOwnPages)
 {
+    if (!fs::exists(test::cliPath().parent_path() / "keltora-report-viewer"))
+        GTEST_SKIP() << "a build without Qt renders no report";
     test::TempDir dir;
     const fs::path a = test::testDataDir() / "calc" / "quay_coarse.SDW";
     const fs::path b = test::examplesDir() / "wedge_line.SDW";
