@@ -87,8 +87,8 @@ void BM_SearchOneThread(benchmark::State& state)
             BishopCapture last;
             runBishopSearch(*model, evaluator, options, *results, nullptr, messages, last);
         } else {
-            runComparisonSearch(*model, kComparisonMethods[static_cast<std::size_t>(state.range(0))],
-                                1, *results);
+            runComparisonSearch(
+                *model, kComparisonMethods[static_cast<std::size_t>(state.range(0))], 1, *results);
         }
         benchmark::DoNotOptimize(results->tables[0].data());
     }

@@ -117,8 +117,8 @@ Section readSection(const std::filesystem::path& path, bool acceptWarnings)
 int methodCode(const py::object& method)
 {
     if (py::isinstance<py::str>(method)) {
-        static const char* const names[] = {"fellenius",       "tschebotarioff",  "bishop",
-                                            "line_by_angle",   "bishop_modified", "line_by_segments"};
+        static const char* const names[] = {"fellenius",     "tschebotarioff",  "bishop",
+                                            "line_by_angle", "bishop_modified", "line_by_segments"};
         const std::string name = method.cast<std::string>();
         for (int i = 0; i < 6; ++i)
             if (name == names[i]) return i;
@@ -175,7 +175,8 @@ struct ScratchFolder {
     std::filesystem::path path;
     ScratchFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "keltora-py-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "keltora-py-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw Error("一時フォルダを作成できませんでした。");
         path = pattern;
     }
@@ -206,7 +207,8 @@ const char* verdictText(Verdict v)
 }
 
 Result calculateSection(const Section& section, std::optional<int> threads,
-                        const py::object& method, const std::optional<std::filesystem::path>& workDir)
+                        const py::object& method,
+                        const std::optional<std::filesystem::path>& workDir)
 {
     auto model = std::make_unique<SlopeModel>(*section.model);
     if (!method.is_none()) model->conditions.method = methodCode(method);
@@ -247,7 +249,8 @@ Result calculateSection(const Section& section, std::optional<int> threads,
         py::gil_scoped_release release;
         const auto started = std::chrono::steady_clock::now();
         out.outcome = calculate(*model, *out.results, options, &observer);
-        out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        out.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (section.dataLoss) markLostDataRun(out.outcome, *out.results);
     }
     observer.raiseIfInterrupted();
@@ -291,7 +294,8 @@ py::dict centreMinima(const std::vector<SlipResult>& table)
     auto fm = f.mutable_unchecked<2>();
     auto rm = rr.mutable_unchecked<2>();
     for (py::ssize_t j = 0; j < ny; ++j)
-        for (py::ssize_t i = 0; i < nx; ++i) fm(j, i) = rm(j, i) = std::nan("");
+        for (py::ssize_t i = 0; i < nx; ++i)
+            fm(j, i) = rm(j, i) = std::nan("");
     for (const SlipResult& r : table) {
         const py::ssize_t i = index(xs, r.cx), j = index(ys, r.cy);
         if (std::isnan(fm(j, i)) || r.f < fm(j, i)) {
@@ -313,7 +317,8 @@ py::array tableArray(const std::shared_ptr<CalculationResults>& results, int g)
 {
     const auto& table = results->tables[static_cast<std::size_t>(g)];
     auto* owner = new std::shared_ptr<CalculationResults>(results);
-    py::capsule base(owner, [](void* p) { delete static_cast<std::shared_ptr<CalculationResults>*>(p); });
+    py::capsule base(owner,
+                     [](void* p) { delete static_cast<std::shared_ptr<CalculationResults>*>(p); });
     py::array_t<SlipResult> a(static_cast<py::ssize_t>(table.size()), table.data(), base);
     py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
     return a;
@@ -395,19 +400,19 @@ py::list evaluateLine(const Section& section, double x, double y, std::optional<
 
 // Rows of a fixed table below its count, every slot (free ones included, so that the line
 // table's point numbers index this list), as references into the model.
-template <typename T, std::size_t N>
-std::vector<T*> slots(std::array<T, N>& table, int32_t count)
+template <typename T, std::size_t N> std::vector<T*> slots(std::array<T, N>& table, int32_t count)
 {
     std::vector<T*> out;
     const auto n = static_cast<std::size_t>(std::clamp<int32_t>(count, 0, static_cast<int32_t>(N)));
-    for (std::size_t i = 0; i < n; ++i) out.push_back(&table[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(&table[i]);
     return out;
 }
 
-template <typename T>
-std::string fieldsRepr(const char* name, const T& obj)
+template <typename T> std::string fieldsRepr(const char* name, const T& obj)
 {
-    return std::string(name) + "(" + py::str(py::cast(obj).attr("__dict__")).cast<std::string>() + ")";
+    return std::string(name) + "(" + py::str(py::cast(obj).attr("__dict__")).cast<std::string>() +
+           ")";
 }
 
 } // namespace
@@ -432,13 +437,15 @@ PYBIND11_MODULE(_core, m)
         } catch (const DataLossError& e) {
             py::object exc = py::handle(dataLossError.ptr())(e.what());
             py::list warnings;
-            for (const FileWarning& w : e.warnings) warnings.append(py::cast(w));
+            for (const FileWarning& w : e.warnings)
+                warnings.append(py::cast(w));
             exc.attr("warnings") = warnings;
             PyErr_SetObject(dataLossError.ptr(), exc.ptr());
         } catch (const CalculationError& e) {
             py::object exc = py::handle(calcError.ptr())(e.what());
             py::list messages;
-            for (const Message& msg : e.messages) messages.append(py::cast(msg));
+            for (const Message& msg : e.messages)
+                messages.append(py::cast(msg));
             exc.attr("messages") = messages;
             PyErr_SetObject(calcError.ptr(), exc.ptr());
         } catch (const WriteError& e) {
@@ -459,7 +466,8 @@ PYBIND11_MODULE(_core, m)
         .def_readonly("text", &FileWarning::text)
         .def_readonly("data_loss", &FileWarning::dataLoss)
         .def("__str__", &warningLine)
-        .def("__repr__", [](const FileWarning& w) { return "FileWarning(" + warningLine(w) + ")"; });
+        .def("__repr__",
+             [](const FileWarning& w) { return "FileWarning(" + warningLine(w) + ")"; });
 
     py::class_<Point2>(m, "Point2")
         .def(py::init<>())
@@ -468,7 +476,9 @@ PYBIND11_MODULE(_core, m)
         .def("__repr__", [](const Point2& p) { return cformat("Point2(%g, %g)", p.x, p.y); });
     py::class_<Range3>(m, "Range3")
         .def(py::init<>())
-        .def(py::init([](double lo, double hi, double step) { return Range3{lo, hi, step}; }))
+        .def(py::init([](double lo, double hi, double step) {
+            return Range3{lo, hi, step};
+        }))
         .def_readwrite("min", &Range3::min)
         .def_readwrite("max", &Range3::max)
         .def_readwrite("step", &Range3::step)
@@ -640,14 +650,15 @@ PYBIND11_MODULE(_core, m)
             "sheetPile", [](Section& s) { return &s.model->sheetPile; },
             [](Section& s, const SheetPileSettings& c) { s.model->sheetPile = c; },
             py::return_value_policy::reference_internal)
-        .def("copy", [](const Section& s) {
-            Section c;
-            *c.model = *s.model;
-            c.warnings = s.warnings;
-            c.dataLoss = s.dataLoss;
-            c.path = s.path;
-            return c;
-        })
+        .def("copy",
+             [](const Section& s) {
+                 Section c;
+                 *c.model = *s.model;
+                 c.warnings = s.warnings;
+                 c.dataLoss = s.dataLoss;
+                 c.path = s.path;
+                 return c;
+             })
         .def(
             "write",
             [](Section& s, const std::filesystem::path& path) {
@@ -679,7 +690,8 @@ PYBIND11_MODULE(_core, m)
         .def_property_readonly("method", [](const Result& r) { return r.method; })
         .def_property_readonly("decimals", [](const Result& r) { return r.decimals; })
         .def_property_readonly("grid", [](const Result& r) { return r.row.grid; })
-        .def_property_readonly("grids_searched", [](const Result& r) { return r.row.gridsSearched; })
+        .def_property_readonly("grids_searched",
+                               [](const Result& r) { return r.row.gridsSearched; })
         .def_property_readonly("circle",
                                [](const Result& r) -> py::object {
                                    if (!r.row.hasResult || r.row.line) return py::none();
@@ -692,8 +704,10 @@ PYBIND11_MODULE(_core, m)
                                    d["x"] = r.row.x;
                                    d["y"] = r.row.y;
                                    d["angle"] = r.row.angle;
-                                   d["end"] = r.row.hasEnd ? py::object(py::make_tuple(r.row.endX, r.row.endY))
-                                                           : py::object(py::none());
+                                   d["end"] =
+                                       r.row.hasEnd
+                                           ? py::object(py::make_tuple(r.row.endX, r.row.endY))
+                                           : py::object(py::none());
                                    return d;
                                })
         .def_property_readonly("critical",
@@ -718,7 +732,8 @@ PYBIND11_MODULE(_core, m)
                                })
         .def_property_readonly("messages", [](const Result& r) { return r.outcome.messages; })
         .def_property_readonly("warnings", [](const Result& r) { return r.results->warnings; })
-        .def_property_readonly("files_failed", [](const Result& r) { return r.outcome.filesFailed; })
+        .def_property_readonly("files_failed",
+                               [](const Result& r) { return r.outcome.filesFailed; })
         .def_property_readonly("workdir", [](const Result& r) { return r.workDir; })
         .def_property_readonly("seconds", [](const Result& r) { return r.seconds; })
         .def_property_readonly("circles_evaluated",
@@ -727,7 +742,8 @@ PYBIND11_MODULE(_core, m)
                                [](const Result& r) {
                                    std::vector<GridMinimum> out;
                                    for (int g = 0; g < r.results->gridsRun && g < kMaxGrids; ++g)
-                                       out.push_back(r.results->minima[static_cast<std::size_t>(g)]);
+                                       out.push_back(
+                                           r.results->minima[static_cast<std::size_t>(g)]);
                                    return out;
                                })
         .def_property_readonly("tables",
@@ -737,29 +753,28 @@ PYBIND11_MODULE(_core, m)
                                        out.append(tableArray(r.results, g));
                                    return out;
                                })
-        .def_property_readonly("centre_minima",
-                               [](const Result& r) {
-                                   py::list out;
-                                   for (int g = 0; g < r.results->gridsRun && g < kMaxGrids; ++g)
-                                       out.append(centreMinima(
-                                           r.results->tables[static_cast<std::size_t>(g)]));
-                                   return out;
-                               })
-        .def_property_readonly("slices",
-                               [](const Result& r) -> py::object {
-                                   if (!r.slices.found) return py::none();
-                                   py::dict d;
-                                   d["rows"] = py::array_t<SliceRow>(
-                                       static_cast<py::ssize_t>(r.slices.rows.size()),
-                                       r.slices.rows.data());
-                                   d["sumResisting"] = r.slices.sumResisting;
-                                   d["sumDriving"] = r.slices.sumDriving;
-                                   d["mass"] = r.slices.mass;
-                                   return d;
-                               });
+        .def_property_readonly(
+            "centre_minima",
+            [](const Result& r) {
+                py::list out;
+                for (int g = 0; g < r.results->gridsRun && g < kMaxGrids; ++g)
+                    out.append(centreMinima(r.results->tables[static_cast<std::size_t>(g)]));
+                return out;
+            })
+        .def_property_readonly("slices", [](const Result& r) -> py::object {
+            if (!r.slices.found) return py::none();
+            py::dict d;
+            d["rows"] = py::array_t<SliceRow>(static_cast<py::ssize_t>(r.slices.rows.size()),
+                                              r.slices.rows.data());
+            d["sumResisting"] = r.slices.sumResisting;
+            d["sumDriving"] = r.slices.sumDriving;
+            d["mass"] = r.slices.mass;
+            return d;
+        });
 
     m.def("read", &readSection, py::arg("path"), py::arg("accept_warnings") = false,
           "Reads a section file; a file that read with values missing raises DataLossError "
           "unless accept_warnings=True");
-    m.def("method_name", &methodName, py::arg("method"), "The method's name as the report names it");
+    m.def("method_name", &methodName, py::arg("method"),
+          "The method's name as the report names it");
 }

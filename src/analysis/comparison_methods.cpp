@@ -113,9 +113,9 @@ struct Equations {
 
     // What one pass over the slices gives for trial values F and lambda.
     struct Pass {
-        double endForce = 0;  // E at the downslope end less what the end face carries
-        double strength = 0;  // sum of c l + N' tan phi
-        double scale = 1;     // a force scale for the tolerance of endForce
+        double endForce = 0; // E at the downslope end less what the end face carries
+        double strength = 0; // sum of c l + N' tan phi
+        double scale = 1;    // a force scale for the tolerance of endForce
         bool singular = false;
     };
 
@@ -288,8 +288,7 @@ double brent(G&& g, double a, double b, double fa, double fb, RootStats* stats)
 // value (a pole of the equations: m_alpha or the interslice denominator through zero) is
 // shortened towards the last value until it has one, so that a root just before such a
 // region is not stepped over. NaN when there is none.
-template <typename G>
-double rootNear(G&& g, double guess, double lo, double hi, RootStats* stats)
+template <typename G> double rootNear(G&& g, double guess, double lo, double hi, RootStats* stats)
 {
     int* steps = &stats->steps;
     if (!(lo < hi)) return kNaN;
@@ -432,7 +431,8 @@ bool thrustLineInside(const ComparisonMass& mass, const Equations& eq, double& b
     auto upX = [&](const ComparisonSlice& s) { return towardsLeft ? s.x1 : s.x2; };
     auto downX = [&](const ComparisonSlice& s) { return towardsLeft ? s.x2 : s.x1; };
     auto downY = [&](const ComparisonSlice& s) { return towardsLeft ? s.y2 : s.y1; };
-    const double start = upX(mass.slices.front()), length = std::fabs(downX(mass.slices.back()) - start);
+    const double start = upX(mass.slices.front()),
+                 length = std::fabs(downX(mass.slices.back()) - start);
     double e0 = 0, m0 = 0;
     for (const SideForce& w : mass.upslopeWater)
         e0 += w.force, m0 += w.force * w.y;
@@ -479,7 +479,8 @@ MethodResult solveMass(const ComparisonMass& mass, ComparisonMethod method)
     Equations eq(mass, halfSine);
     double lowX = 0;
     const double lowF = eq.lowestAdmissibleF(&lowX);
-    const bool moment = method != ComparisonMethod::Janbu && method != ComparisonMethod::JanbuCorrected;
+    const bool moment =
+        method != ComparisonMethod::Janbu && method != ComparisonMethod::JanbuCorrected;
     if (moment && !(eq.md > kTolCoincident)) {
         r.status = SolutionStatus::NoDriving;
         return r;
@@ -494,8 +495,8 @@ MethodResult solveMass(const ComparisonMass& mass, ComparisonMethod method)
     // is recognised as such rather than reported as "no solution".
     auto solveF = [&](bool momentEq, double lambda, double guess) {
         if (momentEq)
-            return rootNear([&](double f) { return eq.momentResidual(f, lambda); }, guess,
-                            kLowestF, kHighestF, &steps);
+            return rootNear([&](double f) { return eq.momentResidual(f, lambda); }, guess, kLowestF,
+                            kHighestF, &steps);
         return rootNear([&](double f) { return eq.forceResidual(f, lambda); }, guess, kLowestF,
                         kHighestF, &steps);
     };

@@ -17,12 +17,18 @@
 
 namespace keltora {
 
-enum class ComparisonMethod { Spencer, MpConstant, MpHalfSine, Janbu, JanbuCorrected, BishopTextbook };
+enum class ComparisonMethod {
+    Spencer,
+    MpConstant,
+    MpHalfSine,
+    Janbu,
+    JanbuCorrected,
+    BishopTextbook
+};
 
 inline constexpr std::array<ComparisonMethod, 6> kComparisonMethods{
-    ComparisonMethod::Spencer,        ComparisonMethod::MpConstant,
-    ComparisonMethod::MpHalfSine,     ComparisonMethod::Janbu,
-    ComparisonMethod::JanbuCorrected, ComparisonMethod::BishopTextbook};
+    ComparisonMethod::Spencer, ComparisonMethod::MpConstant,     ComparisonMethod::MpHalfSine,
+    ComparisonMethod::Janbu,   ComparisonMethod::JanbuCorrected, ComparisonMethod::BishopTextbook};
 
 // The command-line key ("spencer", "mp-constant", ...) and the name shown to users.
 std::string_view comparisonKey(ComparisonMethod method);
@@ -88,9 +94,9 @@ struct ComparisonMass {
 struct MethodResult {
     ComparisonMethod method = ComparisonMethod::Spencer;
     SolutionStatus status = SolutionStatus::NoSolution;
-    double f = 0;      // the factor of safety (uncut); meaningful only when Solved
-    double lambda = 0; // Spencer and M-P
-    int iterations = 0; // evaluations of the equilibrium equations
+    double f = 0;            // the factor of safety (uncut); meaningful only when Solved
+    double lambda = 0;       // Spencer and M-P
+    int iterations = 0;      // evaluations of the equilibrium equations
     double correction = 1.0; // Janbu's f0 (JanbuCorrected)
     double badX = 0;         // mid x of the slice that made the solution inadmissible
     int negativeNormals = 0; // slices whose effective base normal force is negative

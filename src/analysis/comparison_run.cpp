@@ -96,8 +96,8 @@ ComparisonTable compareOnCircle(const SlopeModel& model, double cx, double cy, d
 
     t.rows.push_back(specifiedRow(model, *polygons, kMethodFellenius, "fellenius",
                                   "修正フェレニウス法", cx, cy, rr, t.sx, t.ex));
-    t.rows.push_back(specifiedRow(model, *polygons, kMethodBishop, "bishop", "簡易ビショップ法",
-                                  cx, cy, rr, t.sx, t.ex));
+    t.rows.push_back(specifiedRow(model, *polygons, kMethodBishop, "bishop", "簡易ビショップ法", cx,
+                                  cy, rr, t.sx, t.ex));
     t.rows.push_back(specifiedRow(model, *polygons, kMethodBishopModified, "bishop-modified",
                                   "簡易ビショップ法-修正式", cx, cy, rr, t.sx, t.ex));
     for (ComparisonMethod method : kComparisonMethods) {

@@ -17,17 +17,17 @@ namespace keltora {
 
 // One row of the comparison table.
 struct ComparisonRow {
-    std::string key;        // "fellenius", "bishop", "bishop-modified" or a comparison key
-    std::string name;       // shown to users
-    bool specified = false; // one of the section file's methods
-    MethodResult result;    // for a specified method: f and Solved, or NoSolution
+    std::string key;                 // "fellenius", "bishop", "bishop-modified" or a comparison key
+    std::string name;                // shown to users
+    bool specified = false;          // one of the section file's methods
+    MethodResult result;             // for a specified method: f and Solved, or NoSolution
     double shownF = kNoSafetyFactor; // f cut to the section's decimals (kNoSafetyFactor: none)
 };
 
 struct ComparisonTable {
     double cx = 0, cy = 0, rr = 0;
-    int masses = 0;      // masses with slices that the circle cuts out
-    int mass = -1;       // the one compared (index among them), -1: none
+    int masses = 0;        // masses with slices that the circle cuts out
+    int mass = -1;         // the one compared (index among them), -1: none
     double sx = 0, ex = 0; // its ends
     int directionSign = 1;
     int decimals = 3;
@@ -52,8 +52,8 @@ struct ComparisonSearch {
     SlipResult critical;
     MessageList messages;
 };
-ComparisonSearch runComparisonSearch(const SlopeModel& model, ComparisonMethod method,
-                                     int threads, CalculationResults& results,
+ComparisonSearch runComparisonSearch(const SlopeModel& model, ComparisonMethod method, int threads,
+                                     CalculationResults& results,
                                      CalculationObserver* observer = nullptr);
 
 } // namespace keltora

@@ -272,8 +272,8 @@ int calculateByComparison(const std::string& file, ComparisonMethod method,
     ComparisonSearch search;
     {
         InterruptGuard guard;
-        search = runComparisonSearch(model, method, settings.threads.value_or(0), *results,
-                                     &progress);
+        search =
+            runComparisonSearch(model, method, settings.threads.value_or(0), *results, &progress);
         progress.endLine();
         if (interrupted()) std::fprintf(stderr, "keltora calc: interrupted\n");
     }
@@ -301,9 +301,9 @@ int calculateByComparison(const std::string& file, ComparisonMethod method,
     }
     const double allowable = model.conditions.allowableSafetyFactor;
     const bool ok = c.f >= allowable;
-    std::printf("%s", cformat("%s (%1.3f %s %1.3f)\n", ok ? "OK" : "OUT", c.f, ok ? ">=" : "<",
-                              allowable)
-                          .c_str());
+    std::printf("%s",
+                cformat("%s (%1.3f %s %1.3f)\n", ok ? "OK" : "OUT", c.f, ok ? ">=" : "<", allowable)
+                    .c_str());
     return ok ? 0 : 1;
 }
 

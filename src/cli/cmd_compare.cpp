@@ -9,8 +9,8 @@
 
 #include "analysis/calculation.h"
 #include "analysis/comparison_run.h"
-#include "cli/comparison_support.h"
 #include "cli/commands.h"
+#include "cli/comparison_support.h"
 #include "model/c_format.h"
 #include "output/comparison_table.h"
 
@@ -26,7 +26,8 @@ std::optional<SlipResult> sectionCriticalCircle(const SlopeModel& model, int thr
     const fs::path base = fs::temp_directory_path(ec);
     fs::path dir;
     for (int n = 0; n < 1000 && dir.empty(); ++n) {
-        const fs::path d = base / cformat("keltora-%s-%d-%d", command, static_cast<int>(::getpid()), n);
+        const fs::path d =
+            base / cformat("keltora-%s-%d-%d", command, static_cast<int>(::getpid()), n);
         if (fs::create_directory(d, ec)) dir = d;
     }
     if (dir.empty()) {
@@ -79,8 +80,9 @@ int runCompare(const Args& argsIn)
     if (!haveCentre) {
         const int method = model.conditions.method;
         if (method == kMethodLineByAngle || method == kMethodLineBySegments) {
-            std::fprintf(stderr, "keltora compare: the section's method %d is a straight slip; "
-                                 "give a circle with --centre X,Y --radius R\n",
+            std::fprintf(stderr,
+                         "keltora compare: the section's method %d is a straight slip; "
+                         "give a circle with --centre X,Y --radius R\n",
                          method);
             return 2;
         }

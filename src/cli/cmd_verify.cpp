@@ -105,8 +105,9 @@ std::optional<std::vector<Check>> readPack(const fs::path& path)
             ok = c.surface == "search";
         }
         if (!ok) {
-            std::fprintf(stderr, "keltora verify: %s:%d: not a check (FILE | METHOD | circle X,Y,R "
-                                 "or search | REFEREE | TOLERANCE %% | SOURCE)\n",
+            std::fprintf(stderr,
+                         "keltora verify: %s:%d: not a check (FILE | METHOD | circle X,Y,R "
+                         "or search | REFEREE | TOLERANCE %% | SOURCE)\n",
                          fullPath(path).c_str(), n);
             return std::nullopt;
         }
@@ -127,8 +128,7 @@ std::optional<int> specifiedCode(const std::string& method, const SlopeModel& mo
 
 // Our factor of safety for one check (as shown: cut to the section's decimals), or why
 // there is none.
-std::optional<double> ours(const Check& c, const SlopeModel& section, int threads,
-                           std::string& why)
+std::optional<double> ours(const Check& c, const SlopeModel& section, int threads, std::string& why)
 {
     auto model = std::make_unique<SlopeModel>(section);
     const std::optional<int> code = specifiedCode(c.method, *model);
@@ -181,7 +181,8 @@ fs::path packFolder(const std::string& dir)
 #if defined(KELTORA_BUILD_DIR) && defined(KELTORA_SOURCE_EXAMPLES_DIR)
         const fs::path build = fs::path(KELTORA_BUILD_DIR).lexically_normal();
         const fs::path program = self.parent_path().lexically_normal();
-        const auto [b, p] = std::mismatch(build.begin(), build.end(), program.begin(), program.end());
+        const auto [b, p] =
+            std::mismatch(build.begin(), build.end(), program.begin(), program.end());
         if (b == build.end()) return fs::path(KELTORA_SOURCE_EXAMPLES_DIR) / "verification";
 #endif
     }
@@ -219,15 +220,15 @@ int runVerify(const Args& argsIn)
         if (f) {
             const double diff = (*f - c.referee) / c.referee * 100;
             pass = std::fabs(diff) <= c.tolerance + 1e-9;
-            line = cformat("%-4s  %-20s %-16s %-26s referee %-6s  ours %6.3f  %+6.2f %%  (within "
-                           "%.1f %%)  %s",
-                           pass ? "PASS" : "FAIL", c.file.c_str(), c.method.c_str(),
-                           surface.c_str(), c.refereeText.c_str(), *f, diff, c.tolerance,
-                           c.source.c_str());
+            line =
+                cformat("%-4s  %-20s %-16s %-26s referee %-6s  ours %6.3f  %+6.2f %%  (within "
+                        "%.1f %%)  %s",
+                        pass ? "PASS" : "FAIL", c.file.c_str(), c.method.c_str(), surface.c_str(),
+                        c.refereeText.c_str(), *f, diff, c.tolerance, c.source.c_str());
         } else {
             line = cformat("FAIL  %-20s %-16s %-26s referee %-6s  ours none (%s)  %s",
-                           c.file.c_str(), c.method.c_str(), surface.c_str(),
-                           c.refereeText.c_str(), why.c_str(), c.source.c_str());
+                           c.file.c_str(), c.method.c_str(), surface.c_str(), c.refereeText.c_str(),
+                           why.c_str(), c.source.c_str());
         }
         (pass ? passed : failed)++;
         std::printf("%s\n", line.c_str());

@@ -122,7 +122,6 @@ std::string jsonNumber(bool present, double v, int decimals)
     return cformat("%.*f", decimals, v);
 }
 
-
 std::string batchCsv(const std::vector<BatchRow>& rows)
 {
     std::string out = "\xEF\xBB\xBF";
