@@ -30,61 +30,14 @@
 #include "model/sdw_file.h"
 #include "model/work_lock.h"
 #include "output/batch_summary.h"
+#include "analysis/comparison_run.h"
+#include "module_support.h"
 
 namespace py = pybind11;
 using namespace keltora;
+using namespace keltora::python;
 
 namespace {
-
-// The C++ side of the module's exceptions; each becomes the Python class of the same name.
-struct Error : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-struct ReadError : Error {
-    using Error::Error;
-};
-struct DataLossError : ReadError {
-    DataLossError(const std::string& text, std::vector<FileWarning> w)
-        : ReadError(text), warnings(std::move(w))
-    {
-    }
-    std::vector<FileWarning> warnings;
-};
-struct WriteError : Error {
-    using Error::Error;
-};
-struct CalculationError : Error {
-    CalculationError(const std::string& text, MessageList m) : Error(text), messages(std::move(m))
-    {
-    }
-    MessageList messages;
-};
-
-std::string joinMessages(const MessageList& messages)
-{
-    std::string text;
-    for (const Message& m : messages) {
-        if (!text.empty()) text += "\n";
-        text += m.text;
-    }
-    return text;
-}
-
-std::string warningLine(const FileWarning& w)
-{
-    return w.line > 0 ? cformat("%d行目: ", w.line) + w.text : w.text;
-}
-
-// One section read from a file (or new): the model on the heap, so that the references the
-// Python objects hold into it stay valid, and the warnings of its read.
-struct Section {
-    std::unique_ptr<SlopeModel> model = std::make_unique<SlopeModel>();
-    std::vector<FileWarning> warnings;
-    bool dataLoss = false; // read with values missing, the user accepted them
-    std::filesystem::path path;
-
-    Section() { resetModel(*model); }
-};
 
 Section readSection(const std::filesystem::path& path, bool acceptWarnings)
 {
@@ -122,72 +75,17 @@ int methodCode(const py::object& method)
         const std::string name = method.cast<std::string>();
         for (int i = 0; i < 6; ++i)
             if (name == names[i]) return i;
-        throw py::value_error("unknown method name: " + name);
+        throw py::value_error("unknown method name: " + name +
+                              " (the section's methods: fellenius, tschebotarioff, bishop, "
+                              "line_by_angle, bishop_modified, line_by_segments; comparison "
+                              "methods: spencer, mp-constant, mp-halfsine, janbu, "
+                              "janbu-corrected, bishop-textbook)");
     }
     const int code = method.cast<int>();
     if (code < 0 || code > 5) throw py::value_error(cformat("unknown method code: %d", code));
     return code;
 }
 
-// Asks Python about Ctrl+C at most every 50 ms while a calculation runs without the GIL;
-// a pending signal ends the search and is raised once the run has returned.
-class InterruptObserver final : public CalculationObserver {
-  public:
-    bool abortRequested() override
-    {
-        if (interrupted_) return true;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(50)) return false;
-        last_ = now;
-        py::gil_scoped_acquire gil;
-        if (PyErr_CheckSignals() != 0) {
-            error_ = std::make_unique<py::error_already_set>();
-            interrupted_ = true;
-        }
-        return interrupted_;
-    }
-    // Raises the signal's exception (KeyboardInterrupt) when the run was interrupted.
-    void raiseIfInterrupted()
-    {
-        if (error_) {
-            error_->restore();
-            error_.reset();
-            throw py::error_already_set();
-        }
-    }
-    ~InterruptObserver() override
-    {
-        if (error_) {
-            py::gil_scoped_acquire gil;
-            error_.reset();
-        }
-    }
-
-  private:
-    bool interrupted_ = false;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-    std::unique_ptr<py::error_already_set> error_;
-};
-
-// A private temporary folder for the work files of a run that was given no work folder;
-// removed with everything in it when the run is over.
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "keltora-py-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw Error("一時フォルダを作成できませんでした。");
-        path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-};
 
 // A finished calculation as Python sees it.
 struct Result {
@@ -199,6 +97,8 @@ struct Result {
     SliceTable slices;
     std::optional<std::filesystem::path> workDir;
     double seconds = 0.0; // wall time of the core's calculation alone
+    // A search by a comparison method (no work files, no slice table of the specified method).
+    std::optional<ComparisonMethod> comparison;
 };
 
 const char* verdictText(Verdict v)
@@ -206,14 +106,56 @@ const char* verdictText(Verdict v)
     return v == Verdict::Ok ? "OK" : v == Verdict::Out ? "OUT" : nullptr;
 }
 
+// The circle search of the section by a comparison method: its own grids and rules, no file.
+Result searchByComparison(const Section& section, std::optional<int> threads,
+                          ComparisonMethod method)
+{
+    const auto model = std::make_unique<SlopeModel>(*section.model);
+    Result out;
+    out.comparison = method;
+    out.method = model->conditions.method;
+    out.decimals = model->draw.decimals[kDecSafetyFactor];
+    out.results = std::make_shared<CalculationResults>();
+    InterruptObserver observer;
+    ComparisonSearch search;
+    {
+        py::gil_scoped_release release;
+        const auto started = std::chrono::steady_clock::now();
+        search = runComparisonSearch(*model, method, threads.value_or(0), *out.results, &observer);
+        out.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    observer.check.raiseIfInterrupted();
+    out.outcome.messages = search.messages;
+    if (search.status != 0) throw CalculationError(joinMessages(search.messages), search.messages);
+    out.results->hasCritical = search.hasCritical;
+    if (search.hasCritical) out.results->critical = search.critical;
+    out.results->validFlag = kResultsValid;
+    // Always a circle, whatever the section's own method.
+    fillBatchResult(out.row, kMethodBishop, model->conditions.allowableSafetyFactor,
+                    out.decimals, *out.results);
+    // Values the file did not hold as written give no verdict.
+    if (section.dataLoss) out.row.verdict.clear();
+    out.outcome.verdict = out.row.verdict == "OK"    ? Verdict::Ok
+                          : out.row.verdict == "OUT" ? Verdict::Out
+                                                     : Verdict::None;
+    return out;
+}
+
 Result calculateSection(const Section& section, std::optional<int> threads,
                         const py::object& method,
                         const std::optional<std::filesystem::path>& workDir)
 {
-    auto model = std::make_unique<SlopeModel>(*section.model);
-    if (!method.is_none()) model->conditions.method = methodCode(method);
     if (threads && (*threads < 1 || *threads > 256))
         throw py::value_error("threads must be 1..256");
+    if (py::isinstance<py::str>(method))
+        if (auto comparison = comparisonMethodFromKey(method.cast<std::string>())) {
+            if (workDir)
+                throw py::value_error("a search by a comparison method writes no work files");
+            return searchByComparison(section, threads, *comparison);
+        }
+    auto model = std::make_unique<SlopeModel>(*section.model);
+    if (!method.is_none()) model->conditions.method = methodCode(method);
 
     Result out;
     out.method = model->conditions.method;
@@ -253,7 +195,7 @@ Result calculateSection(const Section& section, std::optional<int> threads,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (section.dataLoss) markLostDataRun(out.outcome, *out.results);
     }
-    observer.raiseIfInterrupted();
+    observer.check.raiseIfInterrupted();
     if (out.outcome.status != 0)
         throw CalculationError(joinMessages(out.outcome.messages), out.outcome.messages);
     fillBatchResult(out.row, out.method, model->conditions.allowableSafetyFactor, out.decimals,
@@ -605,7 +547,8 @@ PYBIND11_MODULE(_core, m)
         .def_readonly("rr", &GridMinimum::rr)
         .def_readonly("directionSign", &GridMinimum::directionSign);
 
-    py::class_<Section>(m, "Section")
+    py::class_<Section> section(m, "Section");
+    section
         .def(py::init<>(), "A new, empty section")
         .def_property(
             "title", [](const Section& s) { return s.model->title; },
@@ -674,6 +617,8 @@ PYBIND11_MODULE(_core, m)
         .def("line", &evaluateLine, py::arg("x"), py::arg("y"), py::kw_only(),
              py::arg("angle") = py::none(), py::arg("end") = py::none());
 
+    bindStudies(m, section);
+
     py::class_<Result>(m, "Result")
         .def_property_readonly("verdict",
                                [](const Result& r) -> py::object {
@@ -687,7 +632,12 @@ PYBIND11_MODULE(_core, m)
                                    return py::float_(r.row.f);
                                })
         .def_property_readonly("allowable", [](const Result& r) { return r.row.allowable; })
-        .def_property_readonly("method", [](const Result& r) { return r.method; })
+        .def_property_readonly("method",
+                               [](const Result& r) -> py::object {
+                                   if (r.comparison)
+                                       return py::str(std::string(comparisonKey(*r.comparison)));
+                                   return py::int_(r.method);
+                               })
         .def_property_readonly("decimals", [](const Result& r) { return r.decimals; })
         .def_property_readonly("grid", [](const Result& r) { return r.row.grid; })
         .def_property_readonly("grids_searched",

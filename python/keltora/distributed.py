@@ -1,13 +1,20 @@
-"""Many sections on a dask.distributed cluster: each task reads one section file, calculates it
-and hands back a small row (the columns of `keltora calc --summary`); a section that fails is a
-row with its error, never a lost batch.
+"""Many sections, or the samples of one probabilistic analysis, on a dask.distributed cluster.
+
+map_sections: each task reads one section file, calculates it and hands back a small row (the
+columns of `keltora calc --summary`); a section that fails is a row with its error, never a lost
+batch. map_samples: the samples of one probabilistic run in parts, one task each; the parts
+draw exactly the samples of the whole run, so the merged factors are those of one run on one
+machine, bit for bit.
 
     from dask.distributed import Client
     import keltora.distributed
-    rows = keltora.distributed.map_sections(paths, Client("tcp://scheduler:8786"))
+    client = Client("tcp://scheduler:8786")
+    rows = keltora.distributed.map_sections(paths, client)
+    run = keltora.distributed.map_samples("embankment.SDW", client, samples=100000)
 
 The section files must be readable by the workers under the paths given (a shared folder).
 """
+import math
 import os
 
 from . import _core
@@ -75,6 +82,111 @@ def map_sections(paths, client, threads=1, method=None, accept_warnings=False):
                 row["error"] = f"{type(lost).__name__}: {lost}"
             rows.append(row)
     return rows
+
+
+def sample_part(path, first, count, samples, settings=None, sampling=None, seed=None, mode=None,
+                accept_warnings=False):
+    """Samples first .. first + count - 1 of a probabilistic run of one section: a dict of
+    plain lists (index, f with None where a sample gave no factor, values, surfaces) and the
+    run's variables and allowable factor."""
+    section = _core.read(path, accept_warnings=accept_warnings)
+    part = section.probability(settings, samples=samples, sampling=sampling, seed=seed, mode=mode,
+                               threads=1, sensitivity=False, first=first, count=count)
+    return {
+        "index": part.index.tolist(),
+        "f": [None if math.isnan(f) else f for f in part.f.tolist()],
+        "values": part.values.tolist(),
+        "surfaces": part.surfaces.tolist(),
+        "variables": list(part.variables),
+        "allowable": part.allowable,
+        "completed": part.completed,
+    }
+
+
+def factor_statistics(factors, allowable):
+    """The statistics of F as the program gives them (mean, sample sd, shares below 1 and
+    below the allowable factor among the samples with a factor, the two reliability indices)."""
+    with_factor = [f for f in factors if f is not None]
+    n = len(with_factor)
+    out = {"evaluated": len(factors), "with_factor": n, "without_factor": len(factors) - n,
+           "mean": 0.0, "sd": 0.0, "min": 0.0, "max": 0.0, "below_one": 0,
+           "below_allowable": 0, "p_below_one": 0.0, "p_below_allowable": 0.0,
+           "beta_normal": 0.0, "beta_lognormal": 0.0}
+    if n == 0:
+        return out
+    mean = 0.0
+    m2 = 0.0
+    for k, f in enumerate(with_factor, 1):  # the program's streamed order and rounding
+        delta = f - mean
+        mean += delta / k
+        m2 += delta * (f - mean)
+    sd = math.sqrt(m2 / (n - 1)) if n > 1 else 0.0
+    below_one = sum(1 for f in with_factor if f < 1.0)
+    below = sum(1 for f in with_factor if f < allowable)
+    out.update(mean=mean, sd=sd, min=min(with_factor), max=max(with_factor), below_one=below_one,
+               below_allowable=below, p_below_one=below_one / n, p_below_allowable=below / n)
+    if sd > 0.0:
+        out["beta_normal"] = (mean - 1.0) / sd
+        if mean > 0.0:
+            cov = sd / mean
+            out["beta_lognormal"] = math.log(mean / math.sqrt(1.0 + cov * cov)) / math.sqrt(
+                math.log1p(cov * cov))
+    return out
+
+
+def map_samples(path, client, samples=None, part_size=1000, settings=None, sampling=None,
+                seed=None, mode=None, accept_warnings=False):
+    """A probabilistic run of one section with its samples spread over the client's cluster,
+    part_size samples per task: a dict with the samples in order (index, f, values, surfaces),
+    the statistics of F over them, and the parts that failed (first, count, error) — their
+    samples are missing from the lists and the statistics say how many were evaluated.
+
+    samples, sampling ('mc' or 'lhs'), seed and mode ('fresh' or 'surface') override the
+    settings file (the section's NAME.kel.json, or settings: a path, JSON text or a dict)."""
+    from dask.distributed import wait
+
+    path = os.fspath(path)
+    if samples is None:
+        samples = _settings_samples(path, settings)
+    if part_size < 1:
+        raise ValueError("part_size must be at least 1")
+    starts = list(range(0, samples, part_size))
+    counts = [min(part_size, samples - first) for first in starts]
+    futures = client.map(sample_part, [path] * len(starts), starts, counts, samples=samples,
+                         settings=settings, sampling=sampling, seed=seed, mode=mode,
+                         accept_warnings=accept_warnings, pure=False)
+    wait(futures)
+    run = {"file": os.path.abspath(path), "samples": samples, "index": [], "f": [], "values": [],
+           "surfaces": [], "variables": None, "allowable": None, "failed": []}
+    for first, count, future in zip(starts, counts, futures):
+        try:
+            part = future.result()
+        except Exception as error:  # a failed or lost task: its samples are missing
+            run["failed"].append({"first": first, "count": count,
+                                  "error": f"{type(error).__name__}: {error}"})
+            continue
+        for key in ("index", "f", "values", "surfaces"):
+            run[key] += part[key]
+        run["variables"] = part["variables"]
+        run["allowable"] = part["allowable"]
+    run["statistics"] = factor_statistics(run["f"], run["allowable"] or 1.0)
+    return run
+
+
+def _settings_samples(path, settings):
+    """The number of samples the settings give."""
+    import json
+
+    if settings is None:
+        settings = os.path.splitext(path)[0] + ".kel.json"
+    if isinstance(settings, dict):
+        data = settings
+    elif isinstance(settings, str) and settings.lstrip().startswith("{"):
+        data = json.loads(settings)
+    else:
+        with open(settings, encoding="utf-8") as f:
+            data = json.load(f)
+    return int(data.get("probability", {}).get("samples", 1000))
 
 
 def local_client(workers=2):

@@ -7,6 +7,7 @@ import pytest
 from conftest import EXAMPLES, run_cli
 
 pytest.importorskip("dask.distributed")
+import keltora  # noqa: E402
 import keltora.distributed  # noqa: E402
 
 
@@ -42,3 +43,27 @@ def test_batch_on_a_local_cluster(cli, tmp_path):
     errors = {row["file"]: row["error"] for row in rows if row["error"]}
     assert "FileNotFoundError" in errors[str(tmp_path / "missing.SDW")]
     assert "DataLossError" in errors[str(damaged)]
+
+
+@pytest.mark.filterwarnings("ignore::DeprecationWarning")
+def test_samples_on_a_local_cluster_are_the_whole_runs(tmp_path):
+    import numpy as np
+
+    from conftest import SOURCE_DIR
+    path = SOURCE_DIR / "examples" / "yamagami_ueta.SDW"
+    whole = keltora.read(path).probability(samples=50, sampling="lhs", seed=3, mode="surface",
+                                           sensitivity=False)
+    with keltora.distributed.local_client(workers=2) as client:
+        run = keltora.distributed.map_samples(path, client, samples=50, part_size=12,
+                                              sampling="lhs", seed=3, mode="surface")
+        broken = keltora.distributed.map_samples(tmp_path / "missing.SDW", client, samples=10,
+                                                 part_size=5, settings=path.with_suffix(".kel.json"))
+    assert run["failed"] == [] and run["index"] == list(range(50))
+    assert np.array_equal(np.array(run["f"], dtype=float), whole.f)
+    assert np.array_equal(np.array(run["values"]), whole.values)
+    for key, value in whole.statistics.items():
+        assert run["statistics"][key] == pytest.approx(value, rel=1e-12, abs=1e-15), key
+    # A section no worker can read: every part is a failure with its error, nothing is lost.
+    assert [part["first"] for part in broken["failed"]] == [0, 5]
+    assert all("FileNotFoundError" in part["error"] for part in broken["failed"])
+    assert broken["statistics"]["evaluated"] == 0

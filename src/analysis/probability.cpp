@@ -553,22 +553,27 @@ ProbabilityResult runProbability(const SlopeModel& model, const ProbabilitySetti
     }
 
     // The samples, streamed: statistics, mechanisms and convergence in sample order.
+    const long long first = std::clamp<long long>(options.firstSample, 0, options.samples);
+    const long long count = options.sampleCount < 0
+                                ? options.samples - first
+                                : std::min(options.sampleCount, options.samples - first);
     const Sampler sampler(vars, options);
     StatisticsStream stats(result.allowable);
     MechanismCounter mechanisms;
     SampleRecord record;
-    if (observer) observer->phaseStarted(ProbabilityPhase::Samples, options.samples);
-    auto eval = [&](long long i, SampleWork& work, Scratch& scratch) {
-        sampler.draw(i, scratch.u, work.values);
+    if (observer) observer->phaseStarted(ProbabilityPhase::Samples, count);
+    auto eval = [&](long long k, SampleWork& work, Scratch& scratch) {
+        sampler.draw(first + k, scratch.u, work.values);
         evaluator.evaluate(work.values, vars, scratch, work.evaluation);
     };
-    auto store = [&](long long i, SampleWork& work) {
+    auto store = [&](long long k, SampleWork& work) {
+        const long long i = first + k;
         const Evaluation& e = work.evaluation;
         stats.add(e);
         if (e.hasFactor) result.histogram.add(e.f);
         if (options.mode == ProbabilityMode::FreshSearch) mechanisms.add(i, e);
-        const long long done = i + 1;
-        if (checkpoint(done) || done == options.samples) {
+        const long long done = k + 1;
+        if (checkpoint(done) || done == count) {
             const FactorStatistics now = stats.result();
             result.convergence.push_back({done, now.mean, now.pBelowAllowable});
         }
@@ -579,11 +584,11 @@ ProbabilityResult runProbability(const SlopeModel& model, const ProbabilitySetti
             record.f = e.f;
             record.surface = e.surface;
             observer->sampleStored(record);
-            observer->itemDone(done, options.samples);
+            observer->itemDone(done, count);
         }
     };
     const bool completed = runInOrder<SampleWork, Scratch>(
-        options.samples, workers.pool(), eval, store, [&](long long) { return stop(); });
+        count, workers.pool(), eval, store, [&](long long) { return stop(); });
     result.stats = stats.result();
     result.mechanisms = mechanisms.sorted();
     result.otherMechanisms = mechanisms.other();

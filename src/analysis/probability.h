@@ -32,6 +32,11 @@ struct ProbabilityOptions {
     ProbabilityMode mode = ProbabilityMode::FreshSearch;
     int threads = 0; // 0 = all cores
     bool sensitivity = true;
+    // Evaluate only samples first .. first + count - 1 of the run of `samples` (count < 0: to
+    // the end): a run split into parts on several machines draws exactly the samples, and
+    // gives exactly the factors, of the whole run. Statistics cover the part evaluated.
+    long long firstSample = 0;
+    long long sampleCount = -1;
 };
 
 // The options as the settings file gives them.
