@@ -12,7 +12,7 @@ import keltora
 from conftest import EXAMPLES, SOURCE_DIR
 
 MANUAL = SOURCE_DIR / "docs" / "manual"
-SCRIPTS = ["seismic_study.py", "centre_contours.py", "edit_block.py"]
+SCRIPTS = ["seismic_study.py", "centre_contours.py", "edit_block.py", "methods_and_probability.py"]
 EMBANKMENT = EXAMPLES[0].with_name("embankment.SDW")
 
 
@@ -53,6 +53,16 @@ def test_edit_block(tmp_path):
     assert (written.blocks[0].baseCohesion, written.blocks[0].frictionAngle) == (15.0, 28.0)
     assert written.warnings == []
     assert f"F = {written.calculate().f:.3f} OK" in out
+
+
+def test_methods_and_probability(tmp_path):
+    out = run_example("methods_and_probability.py", tmp_path)
+    section = keltora.read(EMBANKMENT)
+    for row in section.compare()["methods"]:
+        assert f"{row['name']}: {row['f']:.3f}" in out
+    run = section.probability(samples=2000, mode="surface")
+    assert f"mean F = {run.statistics['mean']:.3f}" in out
+    assert is_png(tmp_path / "probability.png")
 
 
 def test_the_page_shows_the_examples_as_they_run():
