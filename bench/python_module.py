@@ -48,5 +48,20 @@ try:
         assert all(row["error"] is None for row in rows)
         print(f"{workers} worker(s): {times[workers]:.2f} s")
     print(f"speed-up {times[1] / times[2]:.2f}x")
+
+    samples = 20 * copies
+    print(f"== {samples} probabilistic samples of yamagami_ueta.SDW (fresh searches) in parts")
+    section = ROOT / "examples" / "yamagami_ueta.SDW"
+    for workers in (1, 2):
+        with keltora.distributed.local_client(workers) as client:
+            keltora.distributed.map_samples(section, client, samples=4, part_size=2, mode="fresh")
+            started = time.perf_counter()
+            run = keltora.distributed.map_samples(section, client, samples=samples,
+                                                  part_size=samples // 8, mode="fresh")
+            times[workers] = time.perf_counter() - started
+        assert not run["failed"]
+        print(f"{workers} worker(s): {times[workers]:.2f} s, "
+              f"P(F < Fa) = {run['statistics']['p_below_allowable']:.4f}")
+    print(f"speed-up {times[1] / times[2]:.2f}x")
 finally:
     shutil.rmtree(folder)
