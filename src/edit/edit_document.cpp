@@ -49,14 +49,29 @@ bool EditDocument::apply(const Change& change)
     return true;
 }
 
+void EditDocument::applySettings(const std::string& undoText, SectionSettings settings)
+{
+    const SectionSettings before = document_.settings();
+    document_.setSettings(std::move(settings));
+    document_.model().modified = 1;
+    undo_.pushSettings(undoText, before, document_.settings());
+    afterChange({.undoState = true});
+}
+
 std::optional<ChangeKind> EditDocument::undo()
 {
-    return restored(undo_.undo(document_.model()));
+    const SectionSettings* settings = nullptr;
+    const auto kind = undo_.undo(document_.model(), &settings);
+    if (settings) document_.setSettings(*settings);
+    return restored(kind);
 }
 
 std::optional<ChangeKind> EditDocument::redo()
 {
-    return restored(undo_.redo(document_.model()));
+    const SectionSettings* settings = nullptr;
+    const auto kind = undo_.redo(document_.model(), &settings);
+    if (settings) document_.setSettings(*settings);
+    return restored(kind);
 }
 
 std::optional<ChangeKind> EditDocument::restored(std::optional<ChangeKind> kind)

@@ -52,6 +52,11 @@ class EditDocument {
     // was before (not for Display) and tells the listener once. True when it stored.
     bool apply(const Change& change);
 
+    // The settings beside the section (the probabilistic analysis): replaced as one undo
+    // step named undoText; the document counts as changed, the results stay valid.
+    const SectionSettings& settings() const { return document_.settings(); }
+    void applySettings(const std::string& undoText, SectionSettings settings);
+
     // Undo / redo: restore a snapshot and apply the step's kind exactly as the change did.
     // Return the kind of the step, nothing when there was none.
     bool canUndo() const { return undo_.canUndo(); }

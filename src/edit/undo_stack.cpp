@@ -23,10 +23,22 @@ UndoStack::UndoStack(std::size_t limit) : limit_(limit < 1 ? 1 : limit) {}
 void UndoStack::push(const std::string& text, ChangeKind kind, const SlopeModel& before,
                      const SlopeModel& after)
 {
+    pushStep({text, kind, std::make_shared<const SlopeModel>(before),
+              std::make_shared<const SlopeModel>(after), nullptr, nullptr});
+}
+
+void UndoStack::pushSettings(const std::string& text, const SectionSettings& before,
+                             const SectionSettings& after)
+{
+    pushStep({text, ChangeKind::Figure, nullptr, nullptr,
+              std::make_shared<const SectionSettings>(before),
+              std::make_shared<const SectionSettings>(after)});
+}
+
+void UndoStack::pushStep(Step step)
+{
     steps_.resize(index_);
     if (savedIndex_ > static_cast<long>(index_)) savedIndex_ = -1; // redone away for good
-    Step step{text, kind, std::make_shared<const SlopeModel>(before),
-              std::make_shared<const SlopeModel>(after)};
     steps_.push_back(std::move(step));
     ++index_;
     if (steps_.size() > limit_) {
@@ -46,21 +58,23 @@ std::string UndoStack::redoText() const
     return canRedo() ? steps_[index_].text : std::string();
 }
 
-std::optional<ChangeKind> UndoStack::undo(SlopeModel& model)
+std::optional<ChangeKind> UndoStack::undo(SlopeModel& model, const SectionSettings** settings)
 {
     if (!canUndo()) return std::nullopt;
     --index_;
     const Step& s = steps_[index_];
-    restoreSnapshot(model, *s.before);
+    if (s.before) restoreSnapshot(model, *s.before);
+    if (settings) *settings = s.settingsBefore.get();
     return s.kind;
 }
 
-std::optional<ChangeKind> UndoStack::redo(SlopeModel& model)
+std::optional<ChangeKind> UndoStack::redo(SlopeModel& model, const SectionSettings** settings)
 {
     if (!canRedo()) return std::nullopt;
     const Step& s = steps_[index_];
     ++index_;
-    restoreSnapshot(model, *s.after);
+    if (s.after) restoreSnapshot(model, *s.after);
+    if (settings) *settings = s.settingsAfter.get();
     return s.kind;
 }
 

@@ -1,7 +1,8 @@
 // Undo and redo by snapshots of the section model. Each step keeps the model before and
 // after one confirmed change and the change's kind; undo and redo restore them and keep
-// what is not document data (file name, flags, calculation stamp, display settings). The
-// edit document applies the kind's flags.
+// what is not document data (file name, flags, calculation stamp, display settings). A step
+// of the settings beside the section keeps those settings instead. The edit document
+// applies the kind's flags.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 #include "edit/change.h"
 #include "model/model.h"
+#include "model/section_settings.h"
 
 namespace keltora {
 
@@ -25,6 +27,10 @@ class UndoStack {
     void push(const std::string& text, ChangeKind kind, const SlopeModel& before,
               const SlopeModel& after);
 
+    // Records a change of the settings beside the section (the model is not touched).
+    void pushSettings(const std::string& text, const SectionSettings& before,
+                      const SectionSettings& after);
+
     bool canUndo() const { return index_ > 0; }
     bool canRedo() const { return index_ < steps_.size(); }
     std::string undoText() const;
@@ -32,9 +38,10 @@ class UndoStack {
     std::size_t size() const { return steps_.size(); }
 
     // Restores the model before the last step (after the next one). Returns the step's
-    // kind, nothing when there was nothing to do.
-    std::optional<ChangeKind> undo(SlopeModel& model);
-    std::optional<ChangeKind> redo(SlopeModel& model);
+    // kind, nothing when there was nothing to do. For a step of the settings, `settings`
+    // (when given) gets the settings to restore and the model is left alone; else null.
+    std::optional<ChangeKind> undo(SlopeModel& model, const SectionSettings** settings = nullptr);
+    std::optional<ChangeKind> redo(SlopeModel& model, const SectionSettings** settings = nullptr);
 
     // The current position counts as saved (after a load or a save): `modified` is the
     // value the document has there (0, or -1 for an untouched new document).
@@ -47,8 +54,10 @@ class UndoStack {
     struct Step {
         std::string text;
         ChangeKind kind;
-        std::shared_ptr<const SlopeModel> before, after;
+        std::shared_ptr<const SlopeModel> before, after; // null in a step of the settings
+        std::shared_ptr<const SectionSettings> settingsBefore, settingsAfter;
     };
+    void pushStep(Step step);
 
     std::size_t limit_;
     std::vector<Step> steps_;

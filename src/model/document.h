@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "model/safe_file.h"
 #include "model/sdw_file.h"
+#include "model/section_settings.h"
 
 namespace keltora {
 
@@ -47,17 +48,35 @@ class Document {
     // program changed, touched or deleted it. False for an untitled document.
     bool changedOnDisk() const;
 
+    // The settings of our own beside the section (NAME.kel.json): read with the section,
+    // written with it when they changed in this document (a file edited by hand beside an
+    // open section is left alone), carried to the new name by save as. A settings file that
+    // is refused (damaged) leaves the defaults here and the file untouched until the user
+    // sets new settings; settingsError() says why.
+    const SectionSettings& settings() const { return settings_; }
+    void setSettings(SectionSettings settings);
+    bool settingsChanged() const { return settingsChanged_; }
+    const std::optional<Message>& settingsError() const { return settingsError_; }
+
     // Results of the last calculation; null when there are none.
     const std::shared_ptr<CalculationResults>& results() const { return results_; }
     void setResults(std::shared_ptr<CalculationResults> r) { results_ = std::move(r); }
 
   private:
+    void readSettings(const std::filesystem::path& sectionPath);
+    // Writes the settings beside the section when they are to be written; a failure is a
+    // warning of the save (the section itself was written).
+    void writeSettings(const std::filesystem::path& sectionPath, bool newName, WriteResult& w);
+
     std::unique_ptr<SlopeModel> model_;
     std::filesystem::path startDirectory_;
     std::filesystem::path dataDirectory_;
     std::string dataExtension_ = ".SDW"; // of the file opened or saved last
     std::shared_ptr<CalculationResults> results_;
     FileIdentity onDisk_; // the data file as last read or written
+    SectionSettings settings_;
+    bool settingsChanged_ = false; // set in this document since it was read or written
+    std::optional<Message> settingsError_;
 };
 
 } // namespace keltora
