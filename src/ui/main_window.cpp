@@ -191,6 +191,7 @@ void MainWindow::buildActions()
     KA("CalRun", "安定検討計算(&A)");
     KA("Kekka", "計算結果の表示(&D)");
     KA("Hikaku", "手法別の安全率(&H)");
+    KA("ProbSet", "確率解析の設定(&S)...");
     KA("ProbRun", "確率解析(&R)...");
     KA("PlotDraw", "計算対象図の作図(&D)");
     KA("PlotDxf", "計算対象図をDXFで保存(&X)...");
@@ -277,7 +278,8 @@ void MainWindow::buildMenus()
         {"CalSet", "CirSet", "DrawSet", "DispSet", "Nen", "Yaita", nullptr, "Fsize"});
 
     add(menuOf(bar, "CalcMenu", T("計算(&C)")),
-        {"CalRun", "Kekka", "Hikaku", "ProbRun", nullptr, "PlotDraw", "PlotDxf", "ReportPrint"});
+        {"CalRun", "Kekka", "Hikaku", "ProbSet", "ProbRun", nullptr, "PlotDraw", "PlotDxf",
+         "ReportPrint"});
 
     QMenu* fig = menuOf(bar, "Sakuzu", T("作図(&Z)"));
     add(fig, {"Waku", "Name", nullptr, "LDraw", "LNotDraw", nullptr});
@@ -717,6 +719,8 @@ bool MainWindow::openFile(const QString& path)
         readWithLoss_ = r.dataLoss();
         lostData_.clear();
         noteLostData(r);
+        // A settings file beside the section that is refused is kept as it is; say why.
+        if (const auto& refused = document_->document().settingsError()) showMessage(*refused);
         emit editingReset();
         setGuideText(tr8(kIdleGuideText));
     }

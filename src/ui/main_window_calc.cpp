@@ -3,6 +3,7 @@
 #include "ui/calculation_commands.h"
 #include "ui/comparison_dialog.h"
 #include "ui/main_window.h"
+#include "ui/probability_settings_dialog.h"
 #include "ui/probability_window.h"
 
 namespace keltora::ui {
@@ -17,6 +18,7 @@ void MainWindow::wireCalculation()
     mine("PlotDraw", [commands] { commands->drawFigure(); });
     mine("PlotDxf", [commands] { commands->saveFigureDxf(); });
     mine("ReportPrint", [commands] { commands->printReport(); });
+    mine("ProbSet", [this] { showProbabilitySettings(sectionDocument(), this); });
     mine("ProbRun", [this] { showProbabilityWindow(*this); });
 }
 

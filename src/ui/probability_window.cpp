@@ -337,16 +337,25 @@ bool ProbabilityWindow::start()
 {
     if (isRunning()) return false;
     const std::filesystem::path file = sectionSettingsPath(sectionPath_);
-    const SettingsReadResult read = readSectionSettings(file);
+    SettingsReadResult read;
+    if (given_) {
+        read.found = true;
+        read.settings.probability = *given_;
+    } else {
+        read = readSectionSettings(file);
+    }
     QString why;
     if (!read.found)
-        why = tr("設定ファイル %1 がありません。`keltora prob %2 --init` で作成できます。")
+        why = tr("設定ファイル %1 がありません。計算メニューの「確率解析の設定」で確率変数を"
+                 "指定するか（設定は断面と一緒に保存されます）、`keltora prob %2 --init` で"
+                 "作成できます。")
                   .arg(QString::fromStdString(file.string()),
                        QString::fromStdString(sectionPath_.string()));
     else if (read.error)
         why = u8(read.error->text);
     else if (!read.settings.probability.present)
-        why = tr("設定ファイルに probability の設定がありません。");
+        why = tr("確率解析の設定がありません。計算メニューの「確率解析の設定」で確率変数を"
+                 "指定してください。");
     else if (auto refused = checkProbabilitySettings(*model_, read.settings.probability,
                                                      read.settings.probability.mode))
         why = u8(refused->text);
@@ -528,9 +537,11 @@ void showProbabilityWindow(MainWindow& window)
 {
     const Document& doc = window.sectionDocument().document();
     const std::filesystem::path path = doc.dataPath();
-    if (path.empty()) {
+    const ProbabilitySettings& settings = doc.settings().probability;
+    if (!settings.present && !doc.settingsError()) {
         window.showMessage(
-            {"確率解析の設定は断面ファイルの隣に置きます。先に断面を保存してください。",
+            {"確率解析の設定がありません。計算メニューの「確率解析の設定」で確率変数を指定して"
+             "ください。",
              "メッセージ"});
         return;
     }
@@ -543,6 +554,7 @@ void showProbabilityWindow(MainWindow& window)
                 QStringLiteral("\n\n") + lost.mid(0, 10).join(QLatin1Char('\n'))) != Answer::Yes)
         return;
     auto* w = new ProbabilityWindow(window.sectionDocument().model(), path, &window);
+    if (settings.present) w->setSettings(settings);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->resize(1000, 760);
     w->show();

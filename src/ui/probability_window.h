@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "analysis/probability.h"
@@ -50,6 +51,9 @@ class ProbabilityWindow : public QWidget {
     // A running analysis is asked to stop and waited for.
     ~ProbabilityWindow() override;
 
+    // The settings to run with instead of the file beside the section (the document's).
+    void setSettings(const ProbabilitySettings& settings) { given_ = settings; }
+
     // Starts the run; false (and the reason shown) when the settings cannot be used.
     bool start();
     void requestAbort();
@@ -75,6 +79,7 @@ class ProbabilityWindow : public QWidget {
     std::thread thread_;
     std::shared_ptr<const ProbabilityResult> result_;
     ProbabilitySettings settings_; // of the last run
+    std::optional<ProbabilitySettings> given_;
     QLabel* summary_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* run_ = nullptr;
@@ -84,8 +89,8 @@ class ProbabilityWindow : public QWidget {
     QTimer* timer_ = nullptr;
 };
 
-// Opens the window for the main window's document (its file must have been saved: the
-// settings file lies beside it).
+// Opens the window for the main window's document, with the document's settings (set in the
+// settings dialog, or read with the section from the file beside it).
 void showProbabilityWindow(MainWindow& window);
 
 } // namespace keltora::ui

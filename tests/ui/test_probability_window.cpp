@@ -62,10 +62,11 @@ TEST(ProbabilityWindow, RunsToTheEndAndStopsWhenAsked)
         fs::copy_file(pdf, fs::path(dir) / "probability-report.pdf",
                       fs::copy_options::overwrite_existing);
 
-    // A run far too long to finish, stopped: a partial result, said so.
+    // A run far too long to finish, stopped: a partial result, said so. (The window runs the
+    // document's settings, as the settings dialog leaves them.)
     SectionSettings s = readSectionSettings(f.start / "e.kel.json").settings;
     s.probability.samples = 1000000000;
-    ASSERT_FALSE(writeSectionSettings(f.start / "e.kel.json", s));
+    w->setSettings(s.probability);
     ASSERT_TRUE(w->start());
     QTest::qWait(300);
     w->requestAbort();
