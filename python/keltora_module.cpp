@@ -94,7 +94,10 @@ struct Result {
     BatchRow row;
     int method = 0;
     int decimals = 3;
-    SliceTable slices;
+    // The slice table of the critical circle, made when first asked for (from the section as
+    // it was calculated): most scripts never look at it.
+    std::shared_ptr<const SlopeModel> model;
+    mutable std::shared_ptr<const SliceTable> slices;
     std::optional<std::filesystem::path> workDir;
     double seconds = 0.0; // wall time of the core's calculation alone
     // A search by a comparison method (no work files, no slice table of the specified method).
@@ -154,14 +157,13 @@ Result calculateSection(const Section& section, std::optional<int> threads,
                 throw py::value_error("a search by a comparison method writes no work files");
             return searchByComparison(section, threads, *comparison);
         }
-    auto model = std::make_unique<SlopeModel>(*section.model);
+    auto model = std::make_shared<SlopeModel>(*section.model);
     if (!method.is_none()) model->conditions.method = methodCode(method);
 
     Result out;
     out.method = model->conditions.method;
     out.decimals = model->draw.decimals[kDecSafetyFactor];
     out.results = std::make_shared<CalculationResults>();
-    std::optional<ScratchFolder> scratch;
     WorkFolderLock lock;
     CalcOptions options;
     options.threads = threads.value_or(0);
@@ -182,8 +184,7 @@ Result calculateSection(const Section& section, std::optional<int> threads,
         options.workDir = *workDir;
         out.workDir = workDir;
     } else {
-        scratch.emplace();
-        options.workDir = scratch->path;
+        options.workDir = threadScratchFolder();
     }
 
     InterruptObserver observer;
@@ -201,10 +202,7 @@ Result calculateSection(const Section& section, std::optional<int> threads,
     fillBatchResult(out.row, out.method, model->conditions.allowableSafetyFactor, out.decimals,
                     *out.results);
     const bool line = out.method == kMethodLineByAngle || out.method == kMethodLineBySegments;
-    if (out.results->hasCritical && !line) {
-        py::gil_scoped_release release;
-        out.slices = criticalSliceTable(*model, out.results->critical);
-    }
+    if (out.results->hasCritical && !line) out.model = std::move(model);
     return out;
 }
 
@@ -712,13 +710,23 @@ PYBIND11_MODULE(_core, m)
                 return out;
             })
         .def_property_readonly("slices", [](const Result& r) -> py::object {
-            if (!r.slices.found) return py::none();
+            if (!r.slices && r.model) {
+                std::shared_ptr<const SliceTable> made;
+                {
+                    py::gil_scoped_release release;
+                    made = std::make_shared<const SliceTable>(
+                        criticalSliceTable(*r.model, r.results->critical));
+                }
+                if (!r.slices) r.slices = std::move(made); // with the GIL held again
+            }
+            if (!r.slices || !r.slices->found) return py::none();
+            const SliceTable& t = *r.slices;
             py::dict d;
-            d["rows"] = py::array_t<SliceRow>(static_cast<py::ssize_t>(r.slices.rows.size()),
-                                              r.slices.rows.data());
-            d["sumResisting"] = r.slices.sumResisting;
-            d["sumDriving"] = r.slices.sumDriving;
-            d["mass"] = r.slices.mass;
+            d["rows"] = py::array_t<SliceRow>(static_cast<py::ssize_t>(t.rows.size()),
+                                              t.rows.data());
+            d["sumResisting"] = t.sumResisting;
+            d["sumDriving"] = t.sumDriving;
+            d["mass"] = t.mass;
             return d;
         });
 

@@ -84,11 +84,10 @@ py::dict compareSection(const Section& section, std::optional<double> cx, std::o
         py::gil_scoped_release release;
         table = compareOnCircle(*model, *cx, *cy, *rr);
     } else {
-        ScratchFolder scratch;
         auto results = std::make_unique<CalculationResults>();
         CalcOptions options;
         options.threads = threads.value_or(0);
-        options.workDir = scratch.path;
+        options.workDir = threadScratchFolder();
         InterruptObserver observer;
         CalcOutcome outcome;
         {

@@ -143,6 +143,18 @@ struct ScratchFolder {
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 };
 
+// The scratch folder of this thread, made once and reused by its runs (the work files of a
+// run without a work folder are never read; making and removing a folder per run would cost
+// more than the module's call itself). Removed when the thread ends.
+inline const std::filesystem::path& threadScratchFolder()
+{
+    thread_local ScratchFolder folder;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder.path, ec)) // removed behind our back
+        std::filesystem::create_directories(folder.path, ec);
+    return folder.path;
+}
+
 // The comparison methods and the probabilistic analysis on a section (keltora_studies.cpp).
 void bindStudies(py::module_& m, py::class_<Section>& section);
 
