@@ -160,9 +160,10 @@ TEST(UndoStack, MenuTextsNameTheStep)
     b.left(3, 4);
     EXPECT_EQ(b.doc.undoText(), "点の追加");
     b.enter(kModePointMove);
-    b.host.answers = {true};
     b.left(3, 4);
     b.left(6, 8);
+    b.host.answers = {true};
+    b.right(); // the move is confirmed
     EXPECT_EQ(b.doc.undoText(), "点の移動");
     b.doc.undo();
     EXPECT_EQ(b.doc.undoText(), "点の追加");
