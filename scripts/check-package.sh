@@ -26,6 +26,7 @@ fields=$(dpkg-deb -f "$deb" Package Version Section Maintainer Depends)
 echo "$fields"
 grep -q '^Section: science$' <<<"$fields" || fail "section is not science"
 grep -q '^Depends:.*fonts-ipafont-gothic' <<<"$fields" || fail "no dependency on fonts-ipafont-gothic"
+grep -q '^Depends:.*qt6-translations-l10n' <<<"$fields" || fail "no dependency on Qt's translations"
 grep -q '^Depends:.*libqt6widgets6' <<<"$fields" || fail "no dependency on the Qt 6 widgets library"
 grep -q '^Depends:.*libc6' <<<"$fields" || fail "no library dependencies (dpkg-shlibdeps did not run)"
 

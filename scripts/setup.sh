@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          nlohmann-json3-dev qt6-base-dev qt6-svg-dev libgl-dev fonts-ipafont-gothic poppler-utils
+          nlohmann-json3-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-ipafont-gothic poppler-utils
           dpkg-dev file cmark-gfm desktop-file-utils libxml2-utils shared-mime-info groff-base
           pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib python3-distributed)
 missing=()

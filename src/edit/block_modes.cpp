@@ -34,7 +34,12 @@ EditOutcome writeBlock(int slot, const SoilBlock& block, const char* undoText)
 EditOutcome addBlockAt(const EditContext& c, Point2 p)
 {
     const BlockOutline outline = traceOutline(c.model, p.x, p.y);
-    if (outline.entries() < 3) return {};
+    if (outline.entries() < 3) {
+        EditOutcome out;
+        out.note = "クリックした位置を囲む閉じた領域がありません。ブロックは境界線で閉じた領域の中を指定"
+                   "してください。";
+        return out;
+    }
     EditOutcome out;
     Message why;
     const auto slot = allocateBlockSlot(c.model, &why);

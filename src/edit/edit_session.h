@@ -159,6 +159,9 @@ struct EditOutcome {
     // A change of the factor-of-safety labels, which belong to the results.
     std::function<void(std::vector<SafetyLabel>&)> labelChange;
     std::optional<Message> message; // shown after the change
+    // Why a click did nothing, for the status line (empty: it did something, or it needs no
+    // word).
+    std::string note;
     // After applying the change, call EditController::resume (the parallel line asks for
     // its next distance once the line is drawn).
     bool resume = false;

@@ -3,6 +3,8 @@
 
 #include "edit/picking.h"
 
+#include <string>
+
 namespace keltora {
 
 namespace {
@@ -16,8 +18,11 @@ EditOutcome addPointAt(const EditContext& c, Point2 p, bool ask)
         out.message = why;
         return out;
     }
-    // A point onto an existing one is refused without a message.
-    if (pointNear(c.model, p, kTolDuplicatePoint) >= 0) return out;
+    // A point onto an existing one is refused without a message box.
+    if (const int there = pointNear(c.model, p, kTolDuplicatePoint); there >= 0) {
+        out.note = "その位置には点 " + std::to_string(there) + " があります。";
+        return out;
+    }
     Marks marks;
     marks.points.push_back({p, MarkColour::Highlight});
     if (ask && !c.host.confirm("点を追加してよろしいですか？", marks)) return out;
@@ -44,6 +49,13 @@ EditOutcome movePointTo(int n, Point2 p)
     };
     out.change.kind = ChangeKind::Results;
     out.change.undoText = "点の移動";
+    return out;
+}
+
+EditOutcome noPoints()
+{
+    EditOutcome out;
+    out.note = "点がありません。";
     return out;
 }
 
@@ -82,7 +94,7 @@ EditOutcome PointModes::leftClick(EditSession& s, const EditContext& c, Point2 p
     case kModePointAdd: return addPointAt(c, p, true);
     case kModePointMove: {
         const int n = pickPoint(c.model, p);
-        if (n < 0) return {};
+        if (n < 0) return noPoints();
         s.picked = n;
         s.savedPos = pointAt(c.model, n);
         s.newPos = s.savedPos;
@@ -98,13 +110,17 @@ EditOutcome PointModes::leftClick(EditSession& s, const EditContext& c, Point2 p
             backToPick(s);
             return {};
         }
-        if (pointNear(c.model, p, kTolDuplicatePoint, s.picked) >= 0) return {};
+        if (const int there = pointNear(c.model, p, kTolDuplicatePoint, s.picked); there >= 0) {
+            EditOutcome out;
+            out.note = "その位置には点 " + std::to_string(there) + " があります。";
+            return out;
+        }
         s.newPos = p;
         s.moved = 1;
         return {};
     case kModePointDelete: {
         const int n = pickPoint(c.model, p);
-        if (n < 0) return {};
+        if (n < 0) return noPoints();
         Marks marks;
         markPointWithLines(c.model, n, pointAt(c.model, n), MarkColour::Highlight, marks);
         if (!c.host.confirm("点を削除してよろしいですか？(関連する線分も削除されます)", marks))

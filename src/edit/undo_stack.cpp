@@ -58,6 +58,19 @@ std::string UndoStack::redoText() const
     return canRedo() ? steps_[index_].text : std::string();
 }
 
+std::string namedStepMenuText(const std::string& verb, const std::string& step, char accelerator)
+{
+    std::string text = verb;
+    if (!step.empty()) {
+        text += ": ";
+        for (char c : step) {
+            text += c;
+            if (c == '&') text += '&';
+        }
+    }
+    return text + "(&" + accelerator + ")";
+}
+
 std::optional<ChangeKind> UndoStack::undo(SlopeModel& model, const SectionSettings** settings)
 {
     if (!canUndo()) return std::nullopt;

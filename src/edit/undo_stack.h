@@ -66,6 +66,11 @@ class UndoStack {
     int savedModified_ = -1;
 };
 
+// The menu text of undo or redo naming its step: "元に戻す: 点の移動(&U)" for the verb
+// "元に戻す", the step "点の移動" and the accelerator 'U'; the verb alone when there is no
+// step. An '&' of the step's name is shown, not taken as an accelerator.
+std::string namedStepMenuText(const std::string& verb, const std::string& step, char accelerator);
+
 // Copies a snapshot into the model, keeping the fields that are not document data: the
 // data file name, the modified and calculation flags, the calculation stamp and the
 // display settings.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/paper.h"
+
 namespace keltora {
 
 namespace {
@@ -47,6 +49,24 @@ void ViewTransform::setCentre(double x, double y)
 {
     if (std::isfinite(x)) centreX_ = x;
     if (std::isfinite(y)) centreY_ = y;
+}
+
+void ViewTransform::zoomAbout(PixelPoint p, int steps)
+{
+    const Point2 anchor = screenToWorld(p);
+    const double before = scale_;
+    for (int k = 0; k < steps; ++k)
+        zoomIn();
+    for (int k = 0; k > steps; --k)
+        zoomOut();
+    if (scale_ == before) return;
+    // screenToWorld(p) == anchor under the new scale (exact: that mapping does not truncate).
+    setCentre(anchor.x - (p.x - halfWidth_) / scale_, anchor.y + (p.y - halfHeight_) / scale_);
+}
+
+void ViewTransform::panByPixels(int dx, int dy)
+{
+    setCentre(centreX_ - dx / scale_, centreY_ + dy / scale_);
 }
 
 void ViewTransform::setScale(double scale)
@@ -150,6 +170,36 @@ ScrollState fitAll(ViewTransform& view, const SlopeModel& model)
 {
     const ViewExtent e = fitExtent(model);
     view.setCentre(std::trunc((e.xmin + e.xmax) * 0.5), std::trunc((e.ymin + e.ymax) * 0.5));
+    const double sx = view.imageWidth() / (e.xmax - e.xmin + 10.0);
+    const double sy = view.imageHeight() / (e.ymax - e.ymin + 10.0);
+    view.setScale(0.8333333333333334 * std::min(sx, sy));
+    return scrollStateFor(view, e);
+}
+
+ViewExtent resultExtent(const SlopeModel& model, const std::optional<Point2>& critical)
+{
+    double denominator = model.draw.scaleDenominator;
+    if (!(denominator > kTolDegenerate) || !std::isfinite(denominator)) denominator = 100.0;
+    const double metresPerMm = 0.001 * denominator;
+    const Point2 half = paperHalfSize(model.draw.paper);
+    const Point2 c = model.draw.frameCentre;
+    ViewExtent e{c.x - half.x * metresPerMm, c.x + half.x * metresPerMm,
+                 c.y - half.y * metresPerMm, c.y + half.y * metresPerMm};
+    if (!std::isfinite(e.xmin) || !std::isfinite(e.xmax) || !std::isfinite(e.ymin) ||
+        !std::isfinite(e.ymax))
+        e = ViewExtent{};
+    if (critical && std::isfinite(critical->x) && std::isfinite(critical->y)) {
+        e.xmin = std::min(e.xmin, critical->x);
+        e.xmax = std::max(e.xmax, critical->x);
+        e.ymin = std::min(e.ymin, critical->y);
+        e.ymax = std::max(e.ymax, critical->y);
+    }
+    return e;
+}
+
+ScrollState fitExtentInView(ViewTransform& view, const ViewExtent& e)
+{
+    view.setCentre((e.xmin + e.xmax) * 0.5, (e.ymin + e.ymax) * 0.5);
     const double sx = view.imageWidth() / (e.xmax - e.xmin + 10.0);
     const double sy = view.imageHeight() / (e.ymax - e.ymin + 10.0);
     view.setScale(0.8333333333333334 * std::min(sx, sy));

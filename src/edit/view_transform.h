@@ -50,6 +50,12 @@ class ViewTransform {
 
     void zoomIn() { setScale(scale_ * 1.5); }
     void zoomOut() { setScale(scale_ * (2.0 / 3.0)); }
+    // Wheel zoom: `steps` zoom-in steps (negative: zoom-out steps, the same factors as the
+    // menu commands) about pixel p: the section point under p stays under p. The scale
+    // keeps its bounds; at a bound the view does not move.
+    void zoomAbout(PixelPoint p, int steps);
+    // Moves the section with the mouse by (dx, dy) pixels (the centre goes the other way).
+    void panByPixels(int dx, int dy);
 
   private:
     int width_ = 0, height_ = 0, halfWidth_ = 0, halfHeight_ = 0;
@@ -81,6 +87,15 @@ struct ScrollState {
 // All show: whole-metre centre of the extent, scale = 5/6 * min(W / (X range + 10),
 // H / (Y range + 10)); returns the scroll bars covering the extent around the centre.
 ScrollState fitAll(ViewTransform& view, const SlopeModel& model);
+
+// The area of a calculation's result on screen: the drawing frame (paper, scale and frame
+// centre of the figure) and the critical centre (circles) or start point (straight slips)
+// when there is one, so that nothing of the result lies outside the window.
+ViewExtent resultExtent(const SlopeModel& model, const std::optional<Point2>& critical);
+
+// Fits the view to an extent as the all-show fit does (centre of the extent, scale 5/6 of
+// the fit with 10 m to spare), without rounding the centre to whole metres.
+ScrollState fitExtentInView(ViewTransform& view, const ViewExtent& extent);
 
 // The bars for the extent around the view's centre (one range either side).
 ScrollState scrollStateFor(const ViewTransform& view, const ViewExtent& extent);

@@ -84,7 +84,8 @@ std::string formatSettings(const Settings& s, MessageList* notes)
                  "メッセージ"});
         return std::string();
     };
-    std::string text = storable(s.dataDirectory, "データフォルダ") + "\r\n";
+    std::string text =
+        storable(withTrailingSeparator(s.dataDirectory), "データフォルダ") + "\r\n";
     for (const auto& r : s.recentFiles)
         text += storable(r, "最近使ったファイル") + "\r\n";
     for (const auto& w : s.windowSizes)
@@ -100,6 +101,12 @@ std::optional<Message> writeSettings(const std::filesystem::path& file, const Se
                                file.string().c_str(), err->c_str()),
                        "error"};
     return std::nullopt;
+}
+
+std::string withTrailingSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return folder;
 }
 
 void addRecentFile(Settings& s, const std::string& path)

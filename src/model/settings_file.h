@@ -49,6 +49,10 @@ std::string formatSettings(const Settings& s, MessageList* notes = nullptr);
 std::optional<Message> writeSettings(const std::filesystem::path& file, const Settings& s,
                                      MessageList* notes = nullptr);
 
+// A folder as the settings file keeps it: with a trailing separator ('/' added unless it
+// ends in '/' or '\\'); an empty text stays empty.
+std::string withTrailingSeparator(std::string folder);
+
 // Moves path to the top of the recent files (an entry already there moves up; a new one
 // pushes out the fifth). Paths compare byte for byte; an empty path changes nothing.
 void addRecentFile(Settings& s, const std::string& path);

@@ -12,7 +12,7 @@ AppSettings::AppSettings(std::filesystem::path startDirectory)
 {
     std::error_code ec;
     readFromFile_ = std::filesystem::is_regular_file(filePath(), ec);
-    settings_ = readSettings(filePath(), startDirectory_.string());
+    settings_ = readSettings(filePath(), withTrailingSeparator(startDirectory_.string()));
 }
 
 QSize AppSettings::windowSize(int entry) const
@@ -42,7 +42,7 @@ void AppSettings::resetWindowSizes()
 
 void AppSettings::setDataDirectory(const QString& directory)
 {
-    settings_.dataDirectory = directory.toStdString();
+    settings_.dataDirectory = withTrailingSeparator(directory.toStdString());
 }
 
 QString AppSettings::recentFile(int k) const

@@ -10,6 +10,7 @@
 #include "output/figure_results.h"
 #include "ui/main_window.h"
 #include "ui/message_window.h"
+#include "ui/recovery_keeper.h"
 #include "ui/result_table_dialog.h"
 
 namespace keltora::ui {
@@ -66,6 +67,8 @@ void CalculationCommands::runCalculation()
                      : QString())) != Answer::Yes)
         return;
     if (!holdWorkFolder(calcLock_, "安定検討計算")) return;
+    // A calculation is where a crash would hurt most: the unsaved work is kept first.
+    window_.recovery().writeIfUnsaved();
     SectionDocument& doc = window_.sectionDocument();
     CalcOptions options;
     options.workDir = window_.startDirectory();
@@ -107,6 +110,7 @@ void CalculationCommands::onProgress(const CalculationProgress& p)
     for (int i = 0; i < MessageWindow::kLines; ++i)
         messageWindow_->setLine(i + 1, p.lines[static_cast<std::size_t>(i)]);
     messageWindow_->setProgress(p.done, p.total);
+    messageWindow_->setRunProgress(p.grid, p.grids, p.done, p.total);
 }
 
 void CalculationCommands::onFinished(const CalculationRun& finished)
@@ -123,8 +127,17 @@ void CalculationCommands::onFinished(const CalculationRun& finished)
     doc.edit().finishCalculation(run.outcome, run.results);
     calcLock_.release();
     setBusy(false);
-    for (const Message& m : run.outcome.messages)
-        window_.showMessage(m);
+    // The result is seen whole: the drawing frame and the critical centre in the window.
+    if (doc.hasValidResults()) window_.fitResults();
+    // The verdict is the last message; an OUT verdict is a warning, not a notice.
+    const std::size_t count = run.outcome.messages.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Message& m = run.outcome.messages[i];
+        if (i + 1 == count && run.outcome.verdict == Verdict::Out)
+            window_.asker().warn(m);
+        else
+            window_.showMessage(m);
+    }
     emit calculationFinished();
 }
 

@@ -63,6 +63,14 @@ CoordinateInputDialog::CoordinateInputDialog(DialogHost& host, const SlopeModel&
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &CoordinateInputDialog::confirm);
+    // Enter in X goes on to Y, Enter in Y confirms: coordinates are typed without the mouse.
+    connect(x_, &QLineEdit::returnPressed, this, [this] {
+        y_->setFocus();
+        y_->selectAll();
+    });
+    connect(y_, &QLineEdit::returnPressed, this, [this, ok] {
+        if (ok->isEnabled()) confirm();
+    });
 }
 
 void CoordinateInputDialog::confirm()

@@ -7,7 +7,9 @@
 
 #include "analysis/results.h"
 #include "edit/block_rules.h"
+#include "edit/picking.h"
 #include "edit/view_transform.h"
+#include "model/c_format.h"
 #include "ui/block_dialog.h"
 #include "ui/coordinate_input_dialog.h"
 #include "ui/dialog_host.h"
@@ -84,7 +86,11 @@ const std::vector<SafetyLabel>* EditModeWiring::labels() const
 
 void EditModeWiring::sync()
 {
-    window_.setGuideText(QString::fromStdString(controller_.statusText()));
+    // A click that did nothing says why, after the mode's instruction.
+    QString guide = QString::fromStdString(controller_.statusText());
+    if (!note_.empty()) guide = QString::fromStdString(note_) + QStringLiteral("　") + guide;
+    note_.clear();
+    window_.setGuideText(guide);
     if (QAction* xy = window_.action(QStringLiteral("BitBtnXY"))) {
         xy->setEnabled(true);
         xy->setVisible(controller_.xyButtonVisible());
@@ -126,6 +132,7 @@ void EditModeWiring::apply(EditOutcome out)
             doc.setResults(std::move(results));
         }
         if (out.message) window_.showMessage(*out.message);
+        note_ = out.note;
         if (!out.resume) break;
         out = controller_.resume(doc.model(), labels());
     }
@@ -133,21 +140,67 @@ void EditModeWiring::apply(EditOutcome out)
     sync();
 }
 
+void EditModeWiring::setSnapping(bool on)
+{
+    snapping_ = on;
+}
+
+SnapResult EditModeWiring::snapped(Point2 p) const
+{
+    const SnapKind kind = snapKindOfMode(controller_.mode());
+    if (!snapping_ || kind == SnapKind::None) {
+        SnapResult none;
+        none.at = p;
+        return none;
+    }
+    return snapPosition(window_.sectionDocument().model(), window_.view().transform(), p,
+                        kind == SnapKind::PointsAndGrid);
+}
+
 void EditModeWiring::leftClick(Point2 p)
 {
     if (controller_.mode() == kModeNone) return;
-    apply(controller_.leftClick(window_.sectionDocument().model(), labels(), p));
+    const bool moving = controller_.mode() == kModePointMoveTo;
+    apply(controller_.leftClick(window_.sectionDocument().model(), labels(), snapped(p).at));
+    if (moving || controller_.mode() == kModePointMoveTo) emit pendingEditChanged();
+}
+
+std::unique_ptr<SlopeModel> EditModeWiring::previewModel() const
+{
+    auto m = std::make_unique<SlopeModel>(window_.sectionDocument().model());
+    const EditSession& s = controller_.session();
+    if (s.mode == kModePointMoveTo && s.moved == 1 && pointInUse(*m, s.picked)) {
+        TerrainPoint& tp = m->points[static_cast<size_t>(s.picked)];
+        tp.x = s.newPos.x;
+        tp.y = s.newPos.y;
+    }
+    return m;
 }
 
 void EditModeWiring::rightClick(Point2 p)
 {
     if (controller_.mode() == kModeNone) return;
+    const bool moving = controller_.mode() == kModePointMoveTo;
     apply(controller_.rightClick(window_.sectionDocument().model(), labels(), p));
+    // A move that was not confirmed: the preview goes back to the section as it is.
+    if (moving) emit pendingEditChanged();
 }
 
 void EditModeWiring::mouseMove(Point2 p)
 {
-    if (controller_.mouseMove(p)) window_.view().update();
+    const SnapResult snap = snapped(p);
+    if (snap.target != SnapResult::Target::None) {
+        // The readout shows where a click would go, the status line what it snaps to.
+        window_.setCoordinateText(
+            QString::fromStdString(cformat("X=%4.3f Y=%4.3f", snap.at.x, snap.at.y)));
+        window_.setGuideText(QString::fromStdString(controller_.statusText()) +
+                             QStringLiteral("　") + QString::fromStdString(snap.text()));
+        snapShown_ = true;
+    } else if (snapShown_) {
+        window_.setGuideText(QString::fromStdString(controller_.statusText()));
+        snapShown_ = false;
+    }
+    if (controller_.mouseMove(snap.at)) window_.view().update();
 }
 
 void EditModeWiring::xyButton()

@@ -7,9 +7,11 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "edit/edit_modes.h"
+#include "edit/snapping.h"
 #include "geometry/section_checks.h"
 
 class QPainter;
@@ -53,9 +55,23 @@ class EditModeWiring : public QObject, public EditHost {
     bool confirm(const std::string& question, const Marks& marks) override;
     bool openDialog(DialogRequest& request, const Marks& marks) override;
 
+    // Snapping of the placing clicks (the toolbar toggle): to points and to the grid shown.
+    void setSnapping(bool on);
+    bool snapping() const { return snapping_; }
+    // The position a click at p stands for in the current mode (p itself without snapping).
+    SnapResult snapped(Point2 p) const;
+
+    // The section with the edit in progress (a point being moved, before the move is
+    // confirmed), for the factor of safety shown while editing.
+    std::unique_ptr<SlopeModel> previewModel() const;
+
     // The dialogs the modes open; tests and the dialog units replace them.
     using DialogOpener = std::function<bool(DialogRequest&)>;
     void setDialogOpener(DialogOpener opener) { opener_ = std::move(opener); }
+
+  signals:
+    // The edit in progress changed (a point dragged or placed before its confirmation).
+    void pendingEditChanged();
 
   private:
     const std::vector<SafetyLabel>* labels() const;
@@ -66,6 +82,9 @@ class EditModeWiring : public QObject, public EditHost {
     std::optional<Marks> shown_; // marks of an open question or dialog
     std::optional<CheckDrawing> check_;
     DialogOpener opener_;
+    bool snapping_ = false;
+    bool snapShown_ = false; // the guide line names a snap target
+    std::string note_; // why the last click did nothing, until the next sync
 };
 
 // The dialogs the modes open in the window: the coordinate input, the block dialog and the

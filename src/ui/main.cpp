@@ -10,6 +10,8 @@
 
 #include "analysis/calculation.h"
 #include "ui/main_window.h"
+#include "ui/qt_translations.h"
+#include "ui/recovery_keeper.h"
 
 int main(int argc, char** argv)
 {
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("keltora-gui"));
     QApplication::setApplicationVersion(QStringLiteral(KELTORA_VERSION));
+    // Without the translation files Qt's buttons stay English; the program runs all the same.
+    keltora::ui::installQtTranslations(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("KELTORA main window"));
@@ -63,6 +67,8 @@ int main(int argc, char** argv)
     const QStringList actions = parser.values(trigger);
     const bool calc = parser.isSet(calculate);
     QTimer::singleShot(0, &window, [&window, file, actions, calc] {
+        // The work of a run that crashed or was killed comes first.
+        window.recovery().offerLeftBehind();
         if (!file.isEmpty()) window.openFile(QDir::current().absoluteFilePath(file));
         if (calc) {
             keltora::CalcOptions options;

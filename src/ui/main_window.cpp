@@ -23,6 +23,7 @@
 #include "analysis/results.h"
 #include "edit/placement_modes.h"
 #include "model/c_format.h"
+#include "ui/recovery_keeper.h"
 #include "ui/screen_renderer.h"
 
 namespace keltora::ui {
@@ -81,6 +82,7 @@ MainWindow::MainWindow(fs::path startDirectory, QWidget* parent)
     wireCalculation();
     wireDialogs();
     wireEditModes();
+    recovery_ = new RecoveryKeeper(*this);
 
     connect(document_, &SectionDocument::changed, this, [this] { redraw(); });
     refreshRecentMenu();
@@ -89,7 +91,7 @@ MainWindow::MainWindow(fs::path startDirectory, QWidget* parent)
     resize(1024, 720);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    fitAll();
+    resetView();
 }
 
 MainWindow::~MainWindow() = default;
@@ -339,6 +341,8 @@ void MainWindow::buildToolBar()
     button("Kekka", T("結果"));
     panel1_->addSeparator();
     button("HelpDisp", T("？"));
+    // The button shows "？"; its hint names the command.
+    action(QStringLiteral("Tool_HelpDisp"))->setToolTip(tr8(T("ヘルプ")));
     panel1_->addAction(action(QStringLiteral("BitBtnXY")));
 #undef T
 }
@@ -377,12 +381,26 @@ void MainWindow::buildCentre()
 
     connect(hbar_, &QScrollBar::valueChanged, this, [this] { onScroll(); });
     connect(vbar_, &QScrollBar::valueChanged, this, [this] { onScroll(); });
-    connect(view_, &SectionView::resized, this, [this] { redraw(); });
+    connect(view_, &SectionView::resized, this, [this] {
+        if (blank_)
+            showBlankArea();
+        else
+            redraw();
+    });
     connect(view_, &SectionView::mouseMoved, this, [this](Point2 w, QPoint) {
         panel2_->setText(QString::fromStdString(cformat("X=%4.3f Y=%4.3f", w.x, w.y)));
     });
     view_->setMouseFilter(
         [this](SectionView::MouseKind kind, QPoint px) { return onViewMouse(kind, px); });
+    // Wheel zoom about the cursor and panning by drag; the scroll bars follow the centre.
+    connect(view_, &SectionView::wheelZoom, this, [this](QPoint px, int steps) {
+        view_->transform().zoomAbout({px.x(), px.y()}, steps);
+        followView();
+    });
+    connect(view_, &SectionView::panned, this, [this](int dx, int dy) {
+        view_->transform().panByPixels(dx, dy);
+        followView();
+    });
 }
 
 void MainWindow::mine(const char* name, std::function<void()> slot)
@@ -459,6 +477,10 @@ QString MainWindow::coordinateText() const
 {
     return panel2_->text();
 }
+void MainWindow::setCoordinateText(const QString& text)
+{
+    panel2_->setText(text);
+}
 
 QString MainWindow::documentCaption() const
 {
@@ -479,6 +501,38 @@ void MainWindow::fitAll()
     scroll_ = keltora::fitAll(view_->transform(), document_->model());
     applyScrollState();
     redraw();
+}
+
+void MainWindow::fitResults()
+{
+    const CalculationResults* results =
+        document_->hasValidResults() ? document_->results() : nullptr;
+    std::optional<Point2> critical;
+    if (results && results->hasCritical) critical = Point2{results->critical.cx, results->critical.cy};
+    scroll_ = fitExtentInView(view_->transform(), resultExtent(document_->model(), critical));
+    applyScrollState();
+    redraw();
+}
+
+void MainWindow::resetView()
+{
+    ViewTransform& v = view_->transform();
+    v.setImageSize(view_->width(), view_->height());
+    v.setCentre(0.0, 0.0);
+    v.setScale(kDefaultViewScale);
+    scroll_ = scrollStateFor(v, fitExtent(document_->model()));
+    applyScrollState();
+    showBlankArea();
+}
+
+void MainWindow::showBlankArea()
+{
+    refreshMenus();
+    blank_ = true;
+    QImage image(std::max(view_->width(), 1), std::max(view_->height(), 1), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    view_->setImage(std::move(image));
+    updateRubberBand();
 }
 
 void MainWindow::applyScrollState()
@@ -505,6 +559,13 @@ void MainWindow::onScroll()
         scroll_.vertical.position = vbar_->value();
         scrollVertical(v, scroll_.vertical, vbar_->value());
     }
+    redraw();
+}
+
+void MainWindow::followView()
+{
+    followCentre(scroll_, view_->transform());
+    applyScrollState();
     redraw();
 }
 
@@ -620,6 +681,7 @@ void MainWindow::refreshMenus()
 
 void MainWindow::redraw(int variant)
 {
+    blank_ = false;
     refreshMenus();
     const SlopeModel& model = document_->model();
     const CalculationResults* results =
@@ -673,6 +735,7 @@ void MainWindow::newDocument()
 {
     if (!confirmDiscard()) return;
     cancelAreaCommand();
+    recovery_->remove();
     document_->document().reset();
     document_->markSaved();
     readWithLoss_ = false;
@@ -681,6 +744,33 @@ void MainWindow::newDocument()
     emit editingReset();
     setGuideText(tr8(kIdleGuideText));
     document_->notifyReplaced();
+    resetView();
+}
+
+void MainWindow::restoreDocument(const SlopeModel& model, const QString& originalPath)
+{
+    cancelAreaCommand();
+    auto copy = std::make_unique<SlopeModel>(model);
+    bool named = false;
+    if (!originalPath.isEmpty() && QFileInfo(originalPath).isFile()) {
+        const fs::path file = toPath(originalPath);
+        named = document_->document().open(file).status == 0;
+        if (named) settings_.setDataDirectory(fromPath(file.parent_path()));
+    }
+    if (!named) {
+        document_->document().reset();
+        copy->dataName.clear();
+    }
+    document_->markSaved();
+    readWithLoss_ = false;
+    lostData_.clear();
+    document_->notifyReplaced();
+    emit editingReset();
+    setGuideText(tr8(kIdleGuideText));
+    // One step the user can undo: back to the file as it is on disk.
+    document_->apply(replaceModelChange(tr("復元").toStdString(), std::move(*copy)));
+    updateCaption();
+    fitAll();
 }
 
 void MainWindow::afterLoad(const ReadResult& r, bool whole)
@@ -716,6 +806,7 @@ bool MainWindow::openFile(const QString& path)
     const ReadResult r = document_->document().open(file);
     if (r.status == 0) {
         document_->markSaved();
+        recovery_->remove();
         readWithLoss_ = r.dataLoss();
         lostData_.clear();
         noteLostData(r);
@@ -728,8 +819,11 @@ bool MainWindow::openFile(const QString& path)
     updateCaption();
     document_->notifyReplaced();
     fitAll();
-    settings_.addRecentFile(fromPath(file));
-    refreshRecentMenu();
+    // The recent list holds files that could be read: a missing one would only fail again.
+    if (r.status == 0) {
+        settings_.addRecentFile(fromPath(file));
+        refreshRecentMenu();
+    }
     return r.status == 0;
 }
 
@@ -808,6 +902,7 @@ bool MainWindow::save()
         return false;
     }
     document_->markSaved();
+    recovery_->remove();
     return true;
 }
 
@@ -826,6 +921,7 @@ bool MainWindow::saveAs()
         return false;
     }
     document_->markSaved();
+    recovery_->remove();
     readWithLoss_ = false;
     lostData_.clear();
     settings_.setDataDirectory(fromPath(file.parent_path()));
@@ -877,8 +973,23 @@ QUrl MainWindow::helpUrl() const
 void MainWindow::openHelp()
 {
     const QUrl url = helpUrl();
-    if (url.isEmpty() || !urlOpener_) return;
-    urlOpener_(url);
+    if (url.isEmpty()) {
+        showMessage({tr("マニュアル(manual/index.html)が見つからないため、ヘルプを表示できませんで"
+                        "した。インストールを確かめてください。")
+                         .toStdString(),
+                     "メッセージ"});
+        return;
+    }
+    const QString file = QDir::toNativeSeparators(url.toLocalFile());
+    if (!urlOpener_ || !urlOpener_(url)) {
+        showMessage({tr("ブラウザが見つからないため、マニュアルを開けませんでした。\n"
+                        "次のファイルをブラウザで開いてください。\n%1")
+                         .arg(file)
+                         .toStdString(),
+                     "メッセージ"});
+        return;
+    }
+    setGuideText(tr("マニュアルをブラウザで開きました: %1").arg(file));
 }
 
 void MainWindow::writeSettingsOnce()
@@ -894,8 +1005,11 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    // The view has its size only once the window is laid out: the first fit waits for it.
-    QTimer::singleShot(0, this, [this] { fitAll(); });
+    // The view has its size only once the window is laid out: the start-up view waits for
+    // it, unless something has been drawn since.
+    QTimer::singleShot(0, this, [this] {
+        if (blank_) resetView();
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -905,6 +1019,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     writeSettingsOnce();
+    // A normal close: the work was saved or deliberately discarded.
+    recovery_->remove();
     event->accept();
 }
 

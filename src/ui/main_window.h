@@ -28,6 +28,8 @@ class QMenu;
 namespace keltora::ui {
 
 class DialogHost;
+class RecoveryKeeper;
+class LivePreviewRunner;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -60,8 +62,15 @@ class MainWindow : public QMainWindow {
     void setGuideText(const QString& text); // Panel3
     QString guideText() const;
     QString coordinateText() const; // Panel2
+    void setCoordinateText(const QString& text);
     // All show: fit the whole section, set the scroll bars, redraw.
     void fitAll();
+    // After a calculation: the drawing frame and the critical centre in view, redraw.
+    void fitResults();
+    // The new-document view: centre (0, 0) at the default scale, and the drawing area filled
+    // black until the next redraw (start-up and "新規"). Resizing keeps it black.
+    void resetView();
+    bool showsBlankArea() const { return blank_; }
     // The full redraw. Variants 1 and 2 (the point and line table editors) draw the terrain
     // of the model as changed by the preview function set with setDrawPreview.
     void redraw(int variant = 0);
@@ -75,6 +84,12 @@ class MainWindow : public QMainWindow {
     void cancelAreaCommand();
     // The window caption of the current document.
     QString documentCaption() const;
+
+    // A recovered section becomes the document as unsaved work, under the name of its
+    // original file when that still exists (else untitled).
+    void restoreDocument(const SlopeModel& model, const QString& originalPath);
+    RecoveryKeeper& recovery() { return *recovery_; }
+    LivePreviewRunner& livePreview() { return *livePreview_; }
 
     // ---- the document commands (the menu items call these)
     void newDocument();
@@ -125,6 +140,7 @@ class MainWindow : public QMainWindow {
     void updateCaption();
     void applyScrollState();
     void onScroll();
+    void followView(); // after a wheel zoom or a pan
     bool onViewMouse(SectionView::MouseKind kind, QPoint px);
     void updateRubberBand();
     void afterLoad(const ReadResult& r, bool whole);
@@ -154,6 +170,10 @@ class MainWindow : public QMainWindow {
     std::function<bool(const QUrl&)> urlOpener_;
     bool settingsWritten_ = false;
     bool shownOnce_ = false;
+    bool blank_ = false;
+    RecoveryKeeper* recovery_ = nullptr;
+    LivePreviewRunner* livePreview_ = nullptr;
+    void showBlankArea();
 };
 
 } // namespace keltora::ui

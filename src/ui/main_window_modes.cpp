@@ -3,11 +3,15 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QToolBar>
 
+#include "edit/check_reports.h"
 #include "edit/edit_session.h"
+#include "edit/undo_stack.h"
 #include "geometry/section_checks.h"
 #include "ui/edit_mode_wiring.h"
+#include "ui/live_preview_runner.h"
 #include "ui/main_window.h"
 
 namespace keltora::ui {
@@ -71,7 +75,22 @@ void MainWindow::wireEditModes()
     modes->setObjectName(QStringLiteral("EditModes"));
     modes->setDialogOpener(defaultModeDialogs(*this));
 
-    view_->setOverlay([modes](QPainter& p, const ViewTransform& t) { modes->paint(p, t); });
+    // The factor of safety while editing, with the point being moved where it is dragged.
+    auto* live = new LivePreviewRunner(*this);
+    live->setObjectName(QStringLiteral("LivePreviewRunner"));
+    live->setModelSource([modes] { return modes->previewModel(); });
+    livePreview_ = live;
+    connect(document_, &SectionDocument::changed, live, [live] { live->schedule(); });
+    connect(modes, &EditModeWiring::pendingEditChanged, live, [live] { live->schedule(); });
+    connect(live, &LivePreviewRunner::updated, view_, [this] { view_->update(); });
+    view_->setOverlay([modes, live](QPainter& p, const ViewTransform& t) {
+        live->paint(p, t);
+        modes->paint(p, t);
+    });
+    // Dragging a point in the point move mode moves it as the clicks do.
+    connect(view_, &SectionView::leftDragged, modes, [modes](Point2 w, QPoint) {
+        if (modes->controller().mode() == kModePointMoveTo) modes->leftClick(w);
+    });
     connect(view_, &SectionView::leftClicked, modes,
             [modes](Point2 w, QPoint) { modes->leftClick(w); });
     connect(view_, &SectionView::rightClicked, modes,
@@ -87,6 +106,14 @@ void MainWindow::wireEditModes()
 
     for (const ModeCommand& c : kModeCommands)
         mine(c.name, [modes, mode = c.mode] { modes->enterMode(mode); });
+
+    // Snapping of the placing clicks: a toggle on the tool bar, off at start.
+    auto* snap = new QAction(tr("スナップ"), this);
+    snap->setObjectName(QStringLiteral("Snap"));
+    snap->setCheckable(true);
+    snap->setToolTip(tr("スナップ(点・表示中のグリッドに合わせる)"));
+    connect(snap, &QAction::toggled, modes, [modes](bool on) { modes->setSnapping(on); });
+    panel1_->addAction(snap);
     for (int k = 0; k < 6; ++k)
         mine(QStringLiteral("K%1").arg(k + 1).toLatin1().constData(),
              [modes, k] { modes->enterMode(kModeSurchargeFirst + k); });
@@ -113,6 +140,7 @@ void MainWindow::wireEditModes()
     mine("BlkCheck", [this, modes] {
         modes->enterMode(kModeNone);
         modes->showCheck(showOpenBoundaries(document_->model()));
+        setGuideText(QString::fromStdString(blockCheckReport(document_->model())));
     });
 
     // Undo and redo: snapshots of the model; the picks of the current mode start again.
@@ -129,9 +157,14 @@ void MainWindow::wireEditModes()
     undo->setShortcut(QKeySequence::Undo);
     redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // The items name the step they undo or redo ("元に戻す: 点の移動").
     auto followUndo = [this, undo, redo] {
         undo->setEnabled(document_->canUndo());
         redo->setEnabled(document_->canRedo());
+        undo->setText(QString::fromStdString(
+            namedStepMenuText(tr("元に戻す").toStdString(), document_->edit().undoText(), 'U')));
+        redo->setText(QString::fromStdString(
+            namedStepMenuText(tr("やり直し").toStdString(), document_->edit().redoText(), 'R')));
     };
     connect(document_, &SectionDocument::undoStateChanged, this, followUndo);
     followUndo();
@@ -146,8 +179,12 @@ void MainWindow::wireEditModes()
         tool->setObjectName(QString::fromLatin1(name));
         tool->setToolTip(tool->text());
         tool->setEnabled(target->isEnabled());
-        connect(target, &QAction::changed, tool,
-                [tool, target] { tool->setEnabled(target->isEnabled()); });
+        // The hint names the step as the menu item does (without its accelerator).
+        connect(target, &QAction::changed, tool, [tool, target] {
+            tool->setEnabled(target->isEnabled());
+            tool->setToolTip(QString(target->text()).remove(QRegularExpression(
+                QStringLiteral("\\(&[A-Z]\\)$"))).replace(QStringLiteral("&&"), QStringLiteral("&")));
+        });
         connect(tool, &QAction::triggered, target, &QAction::trigger);
         panel1_->insertAction(before, tool);
     }

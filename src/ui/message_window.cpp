@@ -49,13 +49,22 @@ MessageWindow::MessageWindow(QWidget* parent) : QDialog(parent)
     }
     layout->addSpacing(8);
 
+    auto bar = [this](const char* name) {
+        auto* b = new QProgressBar(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setRange(0, 1000);
+        b->setValue(0);
+        b->setTextVisible(true);
+        b->setFormat(QString());
+        return b;
+    };
+    // The whole run above the current grid: a search of several grids is not over when the
+    // grid's bar is full.
+    runProgress_ = bar("ProgressBar2");
+    layout->addWidget(runProgress_);
+
     auto* bottom = new QHBoxLayout;
-    progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("ProgressBar1"));
-    progress_->setRange(0, 1000);
-    progress_->setValue(0);
-    progress_->setTextVisible(true);
-    progress_->setFormat(QString());
+    progress_ = bar("ProgressBar1");
     bottom->addWidget(progress_, 1, Qt::AlignVCenter);
     bottom->addSpacing(16);
 
@@ -107,11 +116,41 @@ void MessageWindow::setProgress(long long done, long long total)
     progress_->setFormat(tr("%1 / %2").arg(done).arg(total));
 }
 
+int MessageWindow::runPerMille(int grid, int grids, long long done, long long total)
+{
+    if (grids <= 0) return 0;
+    grid = std::clamp(grid, 0, grids - 1);
+    const long long inGrid = total > 0 ? std::clamp(done, 0LL, total) * 1000 / total : 0;
+    return static_cast<int>((grid * 1000LL + inGrid) / grids);
+}
+
+void MessageWindow::setRunProgress(int grid, int grids, long long done, long long total)
+{
+    if (grids <= 0) {
+        runProgress_->setValue(0);
+        runProgress_->setFormat(QString());
+        return;
+    }
+    runProgress_->setValue(runPerMille(grid, grids, done, total));
+    runProgress_->setFormat(tr("全体 %1 / %2 次格子").arg(std::clamp(grid, 0, grids - 1) + 1).arg(grids));
+}
+
+int MessageWindow::runProgressValue() const
+{
+    return runProgress_->value();
+}
+
+int MessageWindow::gridProgressValue() const
+{
+    return progress_->value();
+}
+
 void MessageWindow::begin()
 {
     abortRequested_ = false;
     clearLines();
     setProgress(0, 0);
+    setRunProgress(0, 0, 0, 0);
     stop_->setEnabled(true);
     show();
     raise();

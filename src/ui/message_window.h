@@ -1,5 +1,5 @@
-// The message window of a running calculation: eight lines of progress text, a progress
-// bar for the current grid and the abort control "計算中止".
+// The message window of a running calculation: eight lines of progress text, progress
+// bars for the current grid and for the whole run, and the abort control "計算中止".
 #pragma once
 
 #include <QDialog>
@@ -25,6 +25,14 @@ class MessageWindow : public QDialog {
     void clearLines();
     // Progress of the current grid: `done` of `total` centres (total 0 = unknown).
     void setProgress(long long done, long long total);
+    // Progress of the whole run: grid `grid` (0-based) of `grids`, `done` of its `total`
+    // centres. Each grid takes an equal share of the bar (a grid's centres are not known
+    // before the grid before it has found its minimum).
+    void setRunProgress(int grid, int grids, long long done, long long total);
+    // The whole run's bar in thousandths (0 when the number of grids is unknown).
+    static int runPerMille(int grid, int grids, long long done, long long total);
+    int runProgressValue() const;
+    int gridProgressValue() const;
     // Shows the window for a new run: lines cleared, abort control enabled and focused.
     void begin();
     // The abort control was used once; it stays disabled until the next begin().
@@ -45,6 +53,7 @@ class MessageWindow : public QDialog {
 
     std::array<QLabel*, kLines> lines_{};
     QProgressBar* progress_ = nullptr;
+    QProgressBar* runProgress_ = nullptr;
     QPushButton* stop_ = nullptr;
     bool abortRequested_ = false;
 };

@@ -41,6 +41,13 @@ void DialogAsker::tell(const Message& message)
     box.exec();
 }
 
+void DialogAsker::warn(const Message& message)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(message.caption),
+                    QString::fromStdString(message.text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
 QString DialogAsker::openFileName(const QString& title, const QString& directory,
                                   const QString& filter)
 {

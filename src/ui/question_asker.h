@@ -25,6 +25,8 @@ class QuestionAsker {
     }
     // A message box with the message's caption.
     virtual void tell(const Message& message) = 0;
+    // The same with the warning icon whatever the caption (a verdict of OUT).
+    virtual void warn(const Message& message) { tell(message); }
     // File dialogs: the chosen path, or an empty text when the user cancelled.
     virtual QString openFileName(const QString& title, const QString& directory,
                                  const QString& filter) = 0;
@@ -39,6 +41,7 @@ class DialogAsker : public QuestionAsker {
     Answer ask(const QString& caption, const QString& text, bool withCancel) override;
     Answer askDefaultNo(const QString& caption, const QString& text) override;
     void tell(const Message& message) override;
+    void warn(const Message& message) override;
     QString openFileName(const QString& title, const QString& directory,
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& directory, const QString& filter,

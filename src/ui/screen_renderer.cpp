@@ -25,6 +25,7 @@ namespace col = screen_colour;
 constexpr int kLabelPixels = 12;    // height of point numbers, block numbers, grid labels
 constexpr double kClipMargin = 8.0; // lines are cut to the image widened by this
 constexpr long long kMaxCentreGridLines = 20000;
+constexpr int kPointMarkRadius = 2;
 
 bool isCircularMethod(int method)
 {
@@ -103,6 +104,14 @@ class Canvas {
     {
         if (!clip_.contains(at)) return;
         painter_.drawEllipse(at, radius, radius);
+    }
+    // The same, filled with the pen's colour.
+    void dot(QPointF at, int radius)
+    {
+        if (!clip_.contains(at)) return;
+        painter_.setBrush(painter_.pen().color());
+        painter_.drawEllipse(at, radius, radius);
+        painter_.setBrush(Qt::NoBrush);
     }
     // Text with its top left corner at the point.
     void text(QPointF at, const QString& s, const QColor& c)
@@ -203,8 +212,11 @@ void drawCentreGrid(Canvas& c, const SlopeModel& m)
     }
 }
 
+// The plot window is the outline of the paper the figure goes on: shown with the drawing
+// frame, under its switch, in the figure's colour.
 void drawPlotWindow(Canvas& c, const SlopeModel& m)
 {
+    if (m.display.showFrame == 0) return;
     const PaperMap pm = paperMapOf(m);
     const Point2 half = paperHalfSize(m.draw.paper);
     const double x1 = pm.xmin, y1 = pm.ymin;
@@ -217,9 +229,28 @@ void drawPlotWindow(Canvas& c, const SlopeModel& m)
     c.worldLine({x1, y2}, {x1, y1});
 }
 
+// The place of a figure layer in the screen's drawing order: frame and result block, soil
+// conditions, surcharges, forces, factor-of-safety labels, circles, then the sheet pile and
+// its passive pressure last, so that nothing green covers them.
+int screenRank(int layer)
+{
+    switch (layer) {
+    case kLayerSoil: return 1;
+    case kLayerSurcharge: return 2;
+    case kLayerForces: return 3;
+    case kLayerSafetyLabels: return 4;
+    case kLayerExtraCircles:
+    case kLayerCritical: return 5;
+    case kLayerSheetPile: return 6;
+    case kLayerPassive: return 7;
+    default: return 0;
+    }
+}
+
 void drawFigure(Canvas& c, const SlopeModel& m, const Figure& figure)
 {
     if (figure.items.empty()) return;
+
     const PaperMap pm = paperMapOf(m);
     const ViewTransform& v = c.view();
     FigureDeviceMap map;
@@ -314,7 +345,8 @@ void drawPoints(Canvas& c, const SlopeModel& m)
         const QPointF at = c.toScreen(p.x, p.y);
         if (!c.clip().contains(at)) continue;
         c.pen(col::fuchsia);
-        c.mark(at, 1);
+        // Five pixels across, so that a point stays visible over lines at every scale.
+        c.dot(at, kPointMarkRadius);
         if (names) c.text(QPointF(at.x() + 3, at.y() + 1), QString::number(p.number), col::fuchsia);
     }
 }
@@ -359,7 +391,13 @@ Figure composeScreenFigure(const SlopeModel& model, const CalculationResults* re
     const PolygonTable polygons = buildPolygonTable(model);
     FigureOptions options;
     options.screen = true;
-    return composeFigure(model, fr, &polygons, options);
+    Figure figure = composeFigure(model, fr, &polygons, options);
+    // Composed in the plot file's order; the screen paints in its own.
+    std::stable_sort(figure.items.begin(), figure.items.end(),
+                     [](const FigureItem& a, const FigureItem& b) {
+                         return screenRank(a.layer) < screenRank(b.layer);
+                     });
+    return figure;
 }
 
 void renderScene(QImage& image, const ScreenScene& scene, const ViewTransform& view)

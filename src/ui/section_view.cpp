@@ -1,8 +1,10 @@
 // The drawing area: image, marks, rubber band and mouse events in section coordinates.
 #include "ui/section_view.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace keltora::ui {
 
@@ -12,6 +14,8 @@ SectionView::SectionView(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
+    // Keys reach the view when it is clicked (space + drag pans).
+    setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(50, 50);
     transform_.setImageSize(width(), height());
 }
@@ -65,6 +69,13 @@ void SectionView::resizeEvent(QResizeEvent* event)
 void SectionView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint px = event->position().toPoint();
+    // Panning is no click of the modes.
+    if (event->button() == Qt::MiddleButton ||
+        (event->button() == Qt::LeftButton && spaceHeld_)) {
+        panFrom_ = px;
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
     const Point2 world = transform_.screenToWorld(px.x(), px.y());
     if (event->button() == Qt::LeftButton) {
         if (filter_ && filter_(MouseKind::LeftDown, px)) return;
@@ -78,11 +89,54 @@ void SectionView::mousePressEvent(QMouseEvent* event)
 void SectionView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint px = event->position().toPoint();
+    if (panFrom_) {
+        const QPoint d = px - *panFrom_;
+        panFrom_ = px;
+        if (!d.isNull()) emit panned(d.x(), d.y());
+    }
     const Point2 world = transform_.screenToWorld(px.x(), px.y());
     if (filter_ && filter_(MouseKind::Move, px)) {
         // still reported: the coordinate readout follows the mouse in every mode
     }
     emit mouseMoved(world, px);
+    if (!panFrom_ && (event->buttons() & Qt::LeftButton)) emit leftDragged(world, px);
+}
+
+void SectionView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (panFrom_ && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
+        panFrom_.reset();
+        setCursor(spaceHeld_ ? Qt::OpenHandCursor : Qt::CrossCursor);
+    }
+}
+
+void SectionView::wheelEvent(QWheelEvent* event)
+{
+    wheelRest_ += event->angleDelta().y();
+    const int steps = wheelRest_ / 120;
+    wheelRest_ -= steps * 120;
+    if (steps != 0) emit wheelZoom(event->position().toPoint(), steps);
+    event->accept();
+}
+
+void SectionView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        spaceHeld_ = true;
+        if (!panFrom_) setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SectionView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        spaceHeld_ = false;
+        if (!panFrom_) setCursor(Qt::CrossCursor);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
 }
 
 } // namespace keltora::ui

@@ -45,12 +45,23 @@ class SectionView : public QWidget {
     void rightClicked(keltora::Point2 world, QPoint px);
     void mouseMoved(keltora::Point2 world, QPoint px);
     void resized(QSize size);
+    // The wheel turned by `steps` notches (positive away from the user) over pixel px.
+    void wheelZoom(QPoint px, int steps);
+    // A drag with the middle button, or with the left one while space is held, moved the
+    // section by (dx, dy) pixels.
+    void panned(int dx, int dy);
+    // The mouse moved with the left button held (not panning): a drag in the modes.
+    void leftDragged(keltora::Point2 world, QPoint px);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
   private:
     ViewTransform transform_;
@@ -58,6 +69,9 @@ class SectionView : public QWidget {
     Overlay overlay_;
     MouseFilter filter_;
     std::optional<std::pair<QPoint, QPoint>> band_;
+    int wheelRest_ = 0;           // eighths of a degree not yet a whole notch
+    bool spaceHeld_ = false;      // space + left drag pans
+    std::optional<QPoint> panFrom_; // the last position of a pan drag
 };
 
 } // namespace keltora::ui

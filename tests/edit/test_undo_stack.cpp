@@ -76,6 +76,7 @@ TEST(UndoStack, MixedSequenceRestoresEveryStateByteForByte)
     states.push_back(text(*b.model));
     ASSERT_EQ(b.doc.undoStack().size(), states.size() - 1);
     EXPECT_EQ(b.doc.undoText(), "地形の読み込み");
+    EXPECT_EQ(b.doc.redoText(), "");
 
     // Undo everything, checking each state on the way, then redo it all.
     for (size_t i = states.size() - 1; i-- > 0;) {
@@ -143,4 +144,28 @@ TEST(UndoStack, KeepsAtLeastAHundredSteps)
     }
     EXPECT_GE(undone, 100);
     EXPECT_EQ(b.model->pointCount, 150 - undone);
+}
+
+// The undo and redo menu items name the step they undo or redo; every mouse edit and
+// dialog names its own.
+TEST(UndoStack, MenuTextsNameTheStep)
+{
+    EXPECT_EQ(namedStepMenuText("元に戻す", "点の移動", 'U'), "元に戻す: 点の移動(&U)");
+    EXPECT_EQ(namedStepMenuText("やり直し", "", 'R'), "やり直し(&R)");
+    EXPECT_EQ(namedStepMenuText("元に戻す", "A&B", 'U'), "元に戻す: A&&B(&U)");
+
+    EditBench b;
+    b.enter(kModePointAdd);
+    b.host.answers = {true};
+    b.left(3, 4);
+    EXPECT_EQ(b.doc.undoText(), "点の追加");
+    b.enter(kModePointMove);
+    b.left(3, 4);
+    b.left(6, 8);
+    b.host.answers = {true};
+    b.right(); // the move is confirmed
+    EXPECT_EQ(b.doc.undoText(), "点の移動");
+    b.doc.undo();
+    EXPECT_EQ(b.doc.undoText(), "点の追加");
+    EXPECT_EQ(b.doc.redoText(), "点の移動");
 }

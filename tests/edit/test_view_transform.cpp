@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "edit/edit_session.h"
 #include "edit/screen_display.h"
+#include "edit/snapping.h"
 #include "edit/view_transform.h"
 #include "model/model.h"
 
@@ -68,6 +70,122 @@ TEST(ViewTransform, ZoomInThenOutReturnsToTheSameScale)
     EXPECT_NEAR(v.scale(), 7.3, 1e-12);
     EXPECT_EQ(v.centreX(), 12.0);
     EXPECT_EQ(v.centreY(), -3.0);
+}
+
+// The wheel zooms by the menu's factors about the cursor: the section point under it stays
+// there; zooming back returns to the same view; at the scale's bounds nothing moves.
+TEST(ViewTransform, WheelZoomKeepsThePointUnderTheCursor)
+{
+    ViewTransform v;
+    v.setImageSize(800, 600);
+    v.setCentre(12.5, -3.0);
+    v.setScale(20.0);
+    const PixelPoint cursor{613, 97};
+    const Point2 under = v.screenToWorld(cursor);
+    v.zoomAbout(cursor, 2);
+    EXPECT_NEAR(v.scale(), 20.0 * 1.5 * 1.5, 1e-9);
+    EXPECT_NEAR(v.screenToWorld(cursor).x, under.x, 1e-9);
+    EXPECT_NEAR(v.screenToWorld(cursor).y, under.y, 1e-9);
+    EXPECT_EQ(v.worldToScreen(under), cursor);
+    v.zoomAbout(cursor, -2);
+    EXPECT_NEAR(v.scale(), 20.0, 1e-9);
+    EXPECT_NEAR(v.centreX(), 12.5, 1e-9);
+    EXPECT_NEAR(v.centreY(), -3.0, 1e-9);
+    // At the largest scale a further step changes nothing, the centre included.
+    v.setScale(kMaxViewScale);
+    const double cx = v.centreX();
+    v.zoomAbout({0, 0}, 1);
+    EXPECT_EQ(v.scale(), kMaxViewScale);
+    EXPECT_EQ(v.centreX(), cx);
+
+    // Panning moves the section with the mouse: the point under a pixel moves by the drag.
+    v.setScale(10.0);
+    const Point2 before = v.screenToWorld(PixelPoint{100, 100});
+    v.panByPixels(30, -20);
+    EXPECT_NEAR(v.screenToWorld(PixelPoint{130, 80}).x, before.x, 1e-9);
+    EXPECT_NEAR(v.screenToWorld(PixelPoint{130, 80}).y, before.y, 1e-9);
+}
+
+// Snapping: a point near the cursor first (in metres the radius shrinks as the view zooms
+// in), then a grid crossing while the grid is shown, otherwise the raw position.
+TEST(Snapping, PointsThenTheGridWithinTheRadius)
+{
+    SlopeModel m = emptyModel();
+    addPoint(m, 10.0, 5.0);
+    addPoint(m, 10.1, 5.0);
+    m.display.showGrid = 1;
+    m.display.gridMajor = 10.0;
+    m.display.gridMinor = 1.0;
+    ViewTransform v;
+    v.setImageSize(400, 300);
+    v.setScale(20.0); // 8 pixels = 0.4 m; minor grid at 20 px
+    // The nearer of two points.
+    SnapResult r = snapPosition(m, v, {10.07, 5.1}, true);
+    EXPECT_EQ(r.target, SnapResult::Target::Point);
+    EXPECT_EQ(r.point, 1);
+    EXPECT_EQ(r.at.x, 10.1);
+    EXPECT_EQ(r.text(), "スナップ：点 1");
+    // Without points (a block's inner point): the grid crossing.
+    r = snapPosition(m, v, {10.07, 5.1}, false);
+    EXPECT_EQ(r.target, SnapResult::Target::Grid);
+    EXPECT_EQ(r.at.x, 10.0);
+    EXPECT_EQ(r.at.y, 5.0);
+    EXPECT_EQ(r.text(), "スナップ：グリッド (10.000, 5.000)");
+    // Too far from every point and crossing: unchanged.
+    r = snapPosition(m, v, {-3.5, -2.5}, true);
+    EXPECT_EQ(r.target, SnapResult::Target::None);
+    EXPECT_EQ(r.at.x, -3.5);
+    EXPECT_EQ(r.text(), "");
+    // Zero reads as 0.000, not -0.000.
+    r = snapPosition(m, v, {-0.1, -0.2}, true);
+    EXPECT_EQ(r.text(), "スナップ：グリッド (0.000, 0.000)");
+    // Zoomed out the minor grid is not drawn: the major one is used.
+    v.setScale(5.0); // minor 5 px < 10 px; 8 px = 1.6 m
+    r = snapPosition(m, v, {9.2, -0.9}, false);
+    EXPECT_EQ(r.target, SnapResult::Target::Grid);
+    EXPECT_EQ(r.at.x, 10.0);
+    EXPECT_EQ(r.at.y, 0.0);
+    // No grid shown: only points snap.
+    m.display.showGrid = 0;
+    EXPECT_EQ(snapPosition(m, v, {9.2, -0.9}, false).target, SnapResult::Target::None);
+    EXPECT_EQ(snapPosition(m, v, {9.2, 5.9}, true).target, SnapResult::Target::Point);
+    // Which modes snap to what.
+    EXPECT_EQ(snapKindOfMode(kModePointAdd), SnapKind::PointsAndGrid);
+    EXPECT_EQ(snapKindOfMode(kModePointMoveTo), SnapKind::PointsAndGrid);
+    EXPECT_EQ(snapKindOfMode(kModeBlockAdd), SnapKind::GridOnly);
+    EXPECT_EQ(snapKindOfMode(kModePointMove), SnapKind::None); // picks a point
+    EXPECT_EQ(snapKindOfMode(kModeNone), SnapKind::None);
+}
+
+// After a calculation the view holds the drawing frame and the critical centre, even one
+// far outside the frame.
+TEST(FitAll, ResultExtentHoldsTheFrameAndTheCriticalCentre)
+{
+    SlopeModel m = emptyModel();
+    m.draw.paper = 1; // A4: 130 x 90 mm half sizes
+    m.draw.scaleDenominator = 200.0; // 0.2 m per mm
+    m.draw.frameCentre = {50.0, 10.0};
+    ViewExtent e = resultExtent(m, std::nullopt);
+    EXPECT_DOUBLE_EQ(e.xmin, 50.0 - 26.0);
+    EXPECT_DOUBLE_EQ(e.xmax, 50.0 + 26.0);
+    EXPECT_DOUBLE_EQ(e.ymin, 10.0 - 18.0);
+    EXPECT_DOUBLE_EQ(e.ymax, 10.0 + 18.0);
+    e = resultExtent(m, Point2{30.0, 60.0});
+    EXPECT_DOUBLE_EQ(e.ymax, 60.0);
+    EXPECT_DOUBLE_EQ(e.xmin, 24.0);
+
+    ViewTransform v;
+    v.setImageSize(900, 600);
+    fitExtentInView(v, e);
+    for (Point2 p : {Point2{24.0, -8.0}, Point2{76.0, 60.0}, Point2{30.0, 60.0}}) {
+        const PixelPoint q = v.worldToScreen(p);
+        EXPECT_GE(q.x, 0);
+        EXPECT_LT(q.x, 900);
+        EXPECT_GE(q.y, 0);
+        EXPECT_LT(q.y, 600);
+    }
+    EXPECT_DOUBLE_EQ(v.centreX(), 50.0);
+    EXPECT_DOUBLE_EQ(v.centreY(), 26.0);
 }
 
 TEST(FitAll, EmptyDocumentShowsMinus100To100)

@@ -48,6 +48,13 @@ TEST(SettingsFile, RoundTripShortAndMissingFiles)
     EXPECT_EQ(r.windowSizes[2].width, 500);
     EXPECT_EQ(r.windowSizes[1].height, 600);
 
+    // Line 1 always ends with its separator, whatever the folder was given as.
+    Settings bare = s;
+    bare.dataDirectory = "/data/dir";
+    EXPECT_EQ(formatSettings(bare).substr(0, 11), "/data/dir/\r\n");
+    EXPECT_EQ(withTrailingSeparator("C:\\data\\"), "C:\\data\\");
+    EXPECT_EQ(withTrailingSeparator(""), "");
+
     Settings missing = readSettings(dir / "none.ini", "/start/");
     EXPECT_EQ(missing.dataDirectory, "/start/");
     EXPECT_EQ(missing.windowSizes[15].width, 388);

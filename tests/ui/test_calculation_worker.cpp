@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -213,5 +214,34 @@ TEST(MessageWindow, LinesAndTheAbortControl)
     w.close();
     EXPECT_EQ(abort.count(), 3);
     EXPECT_TRUE(w.isVisible());
+    w.hide();
+}
+
+// The whole run's bar: each grid an equal share, the current grid's centres within it, so
+// that a full grid bar of the first of four grids is a quarter of the run.
+TEST(MessageWindow, TheWholeRunAcrossGridLevels)
+{
+    EXPECT_EQ(MessageWindow::runPerMille(0, 4, 0, 100), 0);
+    EXPECT_EQ(MessageWindow::runPerMille(0, 4, 100, 100), 250);
+    EXPECT_EQ(MessageWindow::runPerMille(2, 4, 50, 100), 625);
+    EXPECT_EQ(MessageWindow::runPerMille(3, 4, 100, 100), 1000);
+    EXPECT_EQ(MessageWindow::runPerMille(0, 1, 7, 7), 1000);
+    // Unknown or out-of-range counts never leave the bar.
+    EXPECT_EQ(MessageWindow::runPerMille(0, 0, 5, 10), 0);
+    EXPECT_EQ(MessageWindow::runPerMille(9, 4, 500, 100), 1000);
+    EXPECT_EQ(MessageWindow::runPerMille(1, 2, 3, 0), 500);
+
+    test::guiApp();
+    MessageWindow w;
+    w.begin();
+    w.setProgress(30, 60);
+    w.setRunProgress(1, 3, 30, 60);
+    EXPECT_EQ(w.gridProgressValue(), 500);
+    EXPECT_EQ(w.runProgressValue(), 500);
+    auto* bar = w.findChild<QProgressBar*>("ProgressBar2");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QString::fromUtf8("全体 2 / 3 次格子"));
+    w.begin();
+    EXPECT_EQ(w.runProgressValue(), 0);
     w.hide();
 }

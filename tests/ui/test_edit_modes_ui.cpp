@@ -142,6 +142,51 @@ TEST(EditModesUi, PointAddAndMoveWithTheGuideLine)
     EXPECT_NEAR(f.model().points[6].x, 55, 1.0 / f.view().transform().scale() + 1e-9);
 }
 
+// With the tool bar's snap toggle the point modes snap to the grid shown and to points: the
+// readout shows the snapped position and the status line names the target. A click that
+// does nothing says why.
+TEST(EditModesUi, SnappingAndClicksThatDoNothing)
+{
+    ModesFixture f;
+    ASSERT_EQ(f.model().display.showGrid, 1);
+    QAction* snap = f.window->findChild<QAction*>("Snap");
+    ASSERT_NE(snap, nullptr);
+    EXPECT_FALSE(snap->isChecked()) << "off at start: clicks land as specified";
+    snap->trigger();
+    ASSERT_TRUE(f.modes->snapping());
+    f.command("PAdd");
+    QTest::mouseMove(&f.view(), f.pixel(30.3, 19.8));
+    EXPECT_EQ(f.window->coordinateText(), "X=30.000 Y=20.000");
+    EXPECT_TRUE(f.window->guideText().endsWith("スナップ：グリッド (30.000, 20.000)"))
+        << f.window->guideText().toStdString();
+    f.asker.answers = {Answer::Yes};
+    f.left(30.3, 19.8);
+    ASSERT_EQ(f.model().pointCount, 9);
+    EXPECT_EQ(f.model().points[8].x, 30.0);
+    EXPECT_EQ(f.model().points[8].y, 20.0);
+    // Near the new point it snaps to the point; a point there already: nothing, and why.
+    QTest::mouseMove(&f.view(), f.pixel(30.2, 20.1));
+    EXPECT_TRUE(f.window->guideText().endsWith("スナップ：点 8"));
+    f.left(30.2, 20.1);
+    EXPECT_EQ(f.model().pointCount, 9);
+    EXPECT_TRUE(f.window->guideText().startsWith("その位置には点 8 があります。"))
+        << f.window->guideText().toStdString();
+    // Moving point 6 onto point 7: refused, and why.
+    f.command("PMove");
+    f.left(50, 5);
+    f.left(60, 5);
+    EXPECT_TRUE(f.window->guideText().startsWith("その位置には点 7 があります。"))
+        << f.window->guideText().toStdString();
+    f.right();
+    // Off again: a click lands where it is.
+    snap->trigger();
+    f.command("PAdd");
+    f.asker.answers = {Answer::Yes};
+    f.left(41.3, 19.6);
+    ASSERT_EQ(f.model().pointCount, 10);
+    EXPECT_NEAR(f.model().points[9].x, 41.3, 1.0 / f.view().transform().scale() + 1e-9);
+}
+
 TEST(EditModesUi, LineChainWithTheRubberLine)
 {
     ModesFixture f;
@@ -391,6 +436,9 @@ TEST(EditModesUi, ConnectionCheckDrawsOverTheViewUntilTheNextChange)
     f.command("BlkCheck");
     shot = f.view().grab().toImage();
     EXPECT_EQ(shot.pixelColor(f.pixel(30, 0)), QColor(255, 255, 255)); // a closed region's line
+    // The status line says what the check found.
+    EXPECT_TRUE(f.window->guideText().startsWith("ブロックチェック："))
+        << f.window->guideText().toStdString();
     f.command("Name");
     f.left(30, 5);
     shot = f.view().grab().toImage();
@@ -487,6 +535,26 @@ TEST(EditModesUi, XyButtonOpensTheCoordinateDialogOfTheMode)
     });
     f.command("BitBtnXY");
     EXPECT_EQ(f.model().pointCount, 9);
+
+    // Typed without the mouse: Enter in X goes on to Y, Enter in Y confirms.
+    whenShown("TXY_Frm", [](QDialog& d) {
+        auto* x = d.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+        auto* y = d.findChild<QLineEdit*>(QStringLiteral("Edit3"));
+        ASSERT_TRUE(x && y);
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClicks(x, "47");
+        QTest::keyClick(x, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible()) << "Enter in X does not confirm yet";
+        EXPECT_EQ(d.focusWidget(), y) << "Enter in X goes on to Y";
+        y->selectAll();
+        QTest::keyClicks(y, "16");
+        QTest::keyClick(y, Qt::Key_Enter);
+    });
+    f.command("BitBtnXY");
+    ASSERT_EQ(f.model().pointCount, 10);
+    EXPECT_DOUBLE_EQ(f.model().points[9].x, 47.0);
+    EXPECT_DOUBLE_EQ(f.model().points[9].y, 16.0);
 
     // Add a block: the typed inner point opens the block dialog in that closed region.
     f.command("BAdd");

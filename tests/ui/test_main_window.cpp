@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include "model/text_encoding.h"
+#include "ui/qt_translations.h"
 #include "ui_test_support.h"
 
 namespace keltora {
@@ -34,7 +35,8 @@ TEST(MainWindowStart, WithoutSettingsFile)
     EXPECT_EQ(w.objectName(), "TMain_Frm");
     EXPECT_EQ(w.windowTitle(), "KELTORAシステム for Windows (無題)");
     EXPECT_FALSE(w.settings().readFromFile());
-    EXPECT_EQ(w.settings().dataDirectory(), qs(f.start.path()));
+    // The data folder starts as the start folder, with its trailing separator.
+    EXPECT_EQ(w.settings().dataDirectory(), qs(f.start.path()) + "/");
     EXPECT_EQ(w.settings().windowSize(1), QSize(777, 600));
     EXPECT_EQ(w.settings().windowSize(13), QSize(646, 493));
     EXPECT_EQ(w.settings().windowSize(15), QSize(388, 340));
@@ -196,6 +198,25 @@ TEST(MainWindowClose, WritesTheSettingsOnce)
     EXPECT_FALSE(fs::exists(f.start.path() / "KORVAN.ini"));
 }
 
+// Line 1 of the settings file is the data folder with its trailing separator, also when
+// the file it was read from had none.
+TEST(MainWindowClose, TheDataFolderIsWrittenWithItsSeparator)
+{
+    WindowFixture f(false);
+    writeSettingsFile(f.start.path(), "/data/dir\n");
+    f.create();
+    EXPECT_TRUE(f.window->close());
+    std::string bytes = test::readBytes(f.start.path() / "KORVAN.ini");
+    EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1), "/data/dir/\r\n");
+
+    WindowFixture g;
+    ASSERT_TRUE(g.window->openFile(qs(g.copyExample("embankment.SDW", "e.SDW"))));
+    EXPECT_TRUE(g.window->close());
+    bytes = test::readBytes(g.start.path() / "KORVAN.ini");
+    EXPECT_EQ(bytes.substr(0, bytes.find('\n') + 1),
+              utf8ToCp932(g.start.path().string() + "/\r\n"));
+}
+
 TEST(MainWindowClose, CancelKeepsTheWindowOpen)
 {
     WindowFixture f;
@@ -240,7 +261,7 @@ TEST(RecentFiles, OpenMovesToTopAndSixthPushesOutTheOldest)
     ASSERT_TRUE(w.openFile(qs(f.start.path() / "." / "f5.SDW")));
     EXPECT_EQ(w.settings().recentFile(1), qs(files[5]));
     EXPECT_EQ(w.windowTitle(), "KELTORAシステム for Windows (f5)");
-    EXPECT_EQ(w.settings().dataDirectory(), qs(f.start.path() / "."));
+    EXPECT_EQ(w.settings().dataDirectory(), qs(f.start.path() / ".") + "/");
 }
 
 TEST(RecentFiles, AMissingFileIsReportedAndTheDocumentStays)
@@ -253,6 +274,10 @@ TEST(RecentFiles, AMissingFileIsReportedAndTheDocumentStays)
     EXPECT_EQ(f.asker.told[0].caption, "error");
     EXPECT_EQ(w.sectionDocument().model().dataName, "kept");
     EXPECT_EQ(w.windowTitle(), "KELTORAシステム for Windows (kept)");
+    // The missing file does not enter the recent list: it holds files that could be read.
+    EXPECT_EQ(w.settings().recentFile(0), qs(f.start.path() / "kept.SDW"));
+    EXPECT_EQ(w.settings().recentFile(1), "");
+    EXPECT_FALSE(w.action("F2")->isVisible());
 }
 
 TEST(ConfirmDiscard, YesNoCancelAndTheMendedFailedSave)
@@ -404,8 +429,31 @@ TEST(FileMenu, PartialLoadsKeepNameAndMarkChanged)
     EXPECT_EQ(f.asker.told.back().caption, "error");
 }
 
+// Qt's own buttons and dialogs speak Japanese once its translations are loaded (Debian's
+// qt6-translations-l10n); without the files nothing changes and nothing fails.
+TEST(MainWindowStart, QtsOwnTextsInJapanese)
+{
+    QApplication& app = test::guiApp();
+    ASSERT_TRUE(ui::installQtTranslations(app))
+        << "qtbase_ja.qm not found: install qt6-translations-l10n";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "はい(&Y)");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "キャンセル");
+    ui::removeQtTranslations(app);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+    test::TempDir empty;
+    EXPECT_FALSE(ui::installQtTranslations(app, QString::fromStdString(empty.path().string())));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+}
+
 TEST(FileMenu, HelpOpensTheManual)
 {
+    {
+        WindowFixture f;
+        QAction* tool = f.window->findChild<QAction*>("Tool_HelpDisp");
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->text(), "？");
+        EXPECT_EQ(tool->toolTip(), "ヘルプ");
+    }
     WindowFixture f;
     QUrl opened;
     f.window->setUrlOpener([&opened](const QUrl& u) {
@@ -417,6 +465,15 @@ TEST(FileMenu, HelpOpensTheManual)
     if (!f.window->helpUrl().isEmpty()) {
         EXPECT_EQ(opened, f.window->helpUrl());
         EXPECT_TRUE(opened.toLocalFile().endsWith("manual/index.html"));
+        // It says what it did, or why it could not (no browser to open the page with).
+        EXPECT_TRUE(f.window->guideText().startsWith("マニュアルをブラウザで開きました"))
+            << f.window->guideText().toStdString();
+        EXPECT_TRUE(f.asker.told.empty());
+        f.window->setUrlOpener([](const QUrl&) { return false; });
+        f.window->action("HelpDisp")->trigger();
+        ASSERT_EQ(f.asker.told.size(), 1u);
+        EXPECT_EQ(f.asker.told[0].text.rfind("ブラウザが見つからないため", 0), 0u);
+        EXPECT_NE(f.asker.told[0].text.find("index.html"), std::string::npos);
     }
 }
 

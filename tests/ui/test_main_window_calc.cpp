@@ -84,6 +84,16 @@ TEST(MainWindowCalc, CalculationCompletesOnTheWorkerThread)
         EXPECT_TRUE(w.action(QString::fromLatin1(name))->isEnabled()) << name;
     // The message window showed the search.
     EXPECT_TRUE(calc.messageWindow().line(1).startsWith(QString::fromUtf8("計算次数=")));
+    // The view holds the drawing frame and the critical centre.
+    const ViewTransform& v = w.view().transform();
+    const ViewExtent frame = resultExtent(m, std::nullopt);
+    const auto& critical = w.sectionDocument().results()->critical;
+    for (Point2 p : {Point2{frame.xmin, frame.ymin}, Point2{frame.xmax, frame.ymax},
+                     Point2{critical.cx, critical.cy}}) {
+        const PixelPoint q = v.worldToScreen(p);
+        EXPECT_TRUE(q.x >= 0 && q.x < v.imageWidth() && q.y >= 0 && q.y < v.imageHeight())
+            << p.x << ", " << p.y;
+    }
 }
 
 TEST(MainWindowCalc, AbortedCalculationLeavesNoResult)
@@ -176,11 +186,17 @@ TEST(MainWindowCalc, UndoAndRedoAfterACalculationLeaveNoStaleResults)
         d.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
     ASSERT_DOUBLE_EQ(doc.model().conditions.seismicCoefficient, 0.25);
+    // The items name the step (the dialog's title) and the tool button's hint follows.
+    EXPECT_EQ(undo->text(), "元に戻す: 計算条件設定(&U)");
+    EXPECT_EQ(redo->text(), "やり直し(&R)");
+    EXPECT_EQ(w.findChild<QAction*>("Tool_Undo")->toolTip(), "元に戻す: 計算条件設定");
 
     calculate();
     undo->trigger();
     EXPECT_DOUBLE_EQ(doc.model().conditions.seismicCoefficient, 0.1);
     expectNoResults("dialog change undone");
+    EXPECT_EQ(undo->text(), "元に戻す: 座標値編集画面(&U)");
+    EXPECT_EQ(redo->text(), "やり直し: 計算条件設定(&R)");
     calculate();
     redo->trigger();
     EXPECT_DOUBLE_EQ(doc.model().conditions.seismicCoefficient, 0.25);
@@ -229,6 +245,70 @@ TEST(MainWindowCalc, FigureAndReportIntoTheStartDirectory)
     EXPECT_EQ(f.asker.told.size(), toldBefore) << "nothing to tell";
     unsetenv("KELTORA_PLOTTER");
     unsetenv("KELTORA_REPORT_VIEWER");
+}
+
+// The report and the figure can be made without results (the check list alone, the
+// section without a result), and the manual says so rather than "only after a calculation".
+TEST(MainWindowCalc, FigureAndReportWithoutResultsAsTheManualSays)
+{
+    WindowFixture f;
+    ui::MainWindow& w = *f.window;
+    openExample(f, "quay_backfill.SDW");
+    ASSERT_FALSE(w.sectionDocument().hasValidResults());
+    EXPECT_TRUE(w.action(QStringLiteral("PlotDraw"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("ReportPrint"))->isEnabled());
+    EXPECT_FALSE(w.action(QStringLiteral("Kekka"))->isEnabled());
+    ui::CalculationCommands& calc = commandsOf(w);
+    setenv("KELTORA_REPORT_VIEWER", "true", 1);
+    QSignalSpy launched(&calc.launcher(), &ui::ExternalLauncher::finished);
+    w.action(QStringLiteral("ReportPrint"))->trigger();
+    ASSERT_TRUE(launched.wait(10000));
+    unsetenv("KELTORA_REPORT_VIEWER");
+    EXPECT_TRUE(fs::exists(f.start / "SB_CHECK.PDT"));
+    EXPECT_FALSE(fs::exists(f.start / "SB_ANS10.PDT"));
+
+    const std::string manual =
+        test::readBytes(fs::path(KELTORA_SOURCE_DIR) / "docs" / "manual" / "index.html");
+    for (const char* command : {"計算書の印刷", "計算対象図の作図"}) {
+        const std::string row = std::string("<td class=\"menu\">") + command + "</td><td>";
+        const std::size_t at = manual.find(row);
+        ASSERT_NE(at, std::string::npos) << command;
+        const std::string cell = manual.substr(at + row.size(), manual.find("</td>", at + row.size()) - at - row.size());
+        EXPECT_EQ(cell.find("計算後のみ"), std::string::npos) << command << ": " << cell;
+        EXPECT_NE(cell.find("計算前は"), std::string::npos) << command << ": " << cell;
+    }
+    EXPECT_EQ(manual.find("どちらも計算結果が有効なとき"), std::string::npos);
+}
+
+// An OUT verdict is shown with the warning icon; an OK verdict is a plain notice.
+TEST(MainWindowCalc, AnOutVerdictIsAWarning)
+{
+    WindowFixture f;
+    ui::MainWindow& w = *f.window;
+    openExample(f, "quay_backfill.SDW");
+    ui::CalculationCommands& calc = commandsOf(w);
+    auto calculate = [&] {
+        QSignalSpy done(&calc, &ui::CalculationCommands::calculationFinished);
+        w.action(QStringLiteral("CalRun"))->trigger();
+        ASSERT_TRUE(done.wait(60000));
+    };
+    w.sectionDocument().apply({ChangeKind::Results, "Fa", [](SlopeModel& m) {
+                                   m.conditions.allowableSafetyFactor = 0.5;
+                                   return true;
+                               }});
+    calculate();
+    ASSERT_FALSE(f.asker.told.empty());
+    EXPECT_NE(f.asker.told.back().text.find(") OK"), std::string::npos);
+    EXPECT_TRUE(f.asker.warned.empty());
+    w.sectionDocument().apply({ChangeKind::Results, "Fa", [](SlopeModel& m) {
+                                   m.conditions.allowableSafetyFactor = 50.0;
+                                   return true;
+                               }});
+    calculate();
+    ASSERT_EQ(f.asker.warned.size(), 1u);
+    EXPECT_NE(f.asker.warned[0].text.find(") OUT"), std::string::npos);
+    EXPECT_EQ(f.asker.warned[0].caption, "終わり");
+    EXPECT_EQ(f.asker.told.back().text, f.asker.warned[0].text);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include "analysis/calculation.h"
@@ -58,6 +60,89 @@ TEST(SectionView, AllShowOfTheEmptyDocument)
     EXPECT_EQ(v.centreX(), 0.0);
     EXPECT_EQ(v.centreY(), 0.0);
     EXPECT_EQ(w.view().image().size(), w.view().size());
+}
+
+// Start-up and "新規" show the new-document view: centre (0, 0) at 50 pixels per metre, and
+// a black drawing area until the next redraw; resizing keeps it black.
+TEST(SectionView, StartUpAndNewShowTheBlackAreaAndTheResetView)
+{
+    WindowFixture f;
+    ui::MainWindow& w = *f.window;
+    QCoreApplication::processEvents();
+    auto expectReset = [&w](const char* when) {
+        const ViewTransform& v = w.view().transform();
+        EXPECT_EQ(v.centreX(), 0.0) << when;
+        EXPECT_EQ(v.centreY(), 0.0) << when;
+        EXPECT_EQ(v.scale(), 50.0) << when;
+        EXPECT_TRUE(w.showsBlankArea()) << when;
+        const QImage img = w.view().image();
+        EXPECT_EQ(img.size(), w.view().size()) << when;
+        EXPECT_EQ(countColour(img, col::black), img.width() * img.height()) << when;
+    };
+    expectReset("start-up");
+    w.resize(w.width() - 40, w.height() - 30);
+    QCoreApplication::processEvents();
+    expectReset("resized");
+    // The next redraw draws the section (the grid of the input display set).
+    w.action("ZoomIn")->trigger();
+    EXPECT_FALSE(w.showsBlankArea());
+    EXPECT_GT(countColour(w.view().image(), col::grey), 100);
+
+    ASSERT_TRUE(w.openFile(qs(test::examplesDir() / "quay_backfill.SDW")));
+    EXPECT_NE(w.view().transform().scale(), 50.0);
+    w.action("New_Data")->trigger();
+    expectReset("new");
+}
+
+// The wheel zooms about the cursor, a middle-button drag and a space + left drag pan; none
+// of them is a click of the modes, and the scroll bars follow.
+TEST(SectionView, WheelZoomAboutTheCursorAndPanning)
+{
+    WindowFixture f;
+    ui::MainWindow& w = *f.window;
+    ASSERT_TRUE(w.openFile(qs(test::examplesDir() / "quay_backfill.SDW")));
+    ui::SectionView& view = w.view();
+    const ViewTransform& v = view.transform();
+    const double fitted = v.scale();
+    const QPoint cursor(view.width() / 4, view.height() / 3);
+    const Point2 under = v.screenToWorld(cursor.x(), cursor.y());
+    auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(cursor), view.mapToGlobal(QPointF(cursor)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &e);
+    };
+    wheel(120);
+    EXPECT_NEAR(v.scale(), fitted * 1.5, 1e-9);
+    EXPECT_NEAR(v.screenToWorld(cursor.x(), cursor.y()).x, under.x, 1e-9);
+    EXPECT_NEAR(v.screenToWorld(cursor.x(), cursor.y()).y, under.y, 1e-9);
+    wheel(60); // half a notch: nothing yet
+    EXPECT_NEAR(v.scale(), fitted * 1.5, 1e-9);
+    wheel(-180); // with the half notch: one notch back
+    EXPECT_NEAR(v.scale(), fitted, 1e-9);
+
+    // Middle-button drag: the section follows the mouse.
+    const QPoint a(200, 200), b(260, 170);
+    const Point2 at = v.screenToWorld(a.x(), a.y());
+    const int pointsBefore = w.sectionDocument().model().pointCount;
+    QTest::mousePress(&view, Qt::MiddleButton, {}, a);
+    QTest::mouseMove(&view, b);
+    QTest::mouseRelease(&view, Qt::MiddleButton, {}, b);
+    EXPECT_NEAR(v.screenToWorld(b.x(), b.y()).x, at.x, 1e-9);
+    EXPECT_NEAR(v.screenToWorld(b.x(), b.y()).y, at.y, 1e-9);
+    EXPECT_EQ(w.findChild<QScrollBar*>("ScrollBar1")->value(), static_cast<int>(std::round(v.centreX())));
+
+    // Space + left drag in the point add mode pans and adds no point.
+    w.action("PAdd")->trigger();
+    view.setFocus();
+    QTest::keyPress(&view, Qt::Key_Space);
+    const Point2 at2 = v.screenToWorld(b.x(), b.y());
+    QTest::mousePress(&view, Qt::LeftButton, {}, b);
+    QTest::mouseMove(&view, a);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, a);
+    QTest::keyRelease(&view, Qt::Key_Space);
+    EXPECT_NEAR(v.screenToWorld(a.x(), a.y()).x, at2.x, 1e-9);
+    EXPECT_EQ(w.sectionDocument().model().pointCount, pointsBefore);
+    EXPECT_EQ(f.asker.questions.size(), 0u) << "no point was offered";
 }
 
 TEST(SectionView, AllShowOfAnExampleAndZoomInThenOut)
@@ -193,7 +278,7 @@ TEST(SectionView, PixelColoursOfAnExampleBeforeAndAfterACalculation)
     const double x0 = std::ceil(v.screenToWorld(40, 0).x / spacing) * spacing;
     const int gx = v.worldToScreen(x0, 0).x;
     EXPECT_EQ(img.pixelColor(gx, 25), col::grey);
-    // Before a calculation the only green is the dotted plot window.
+    // Before a calculation the figure is hidden (the plot window goes with the frame switch).
     const int greenBefore = countColour(img, col::green);
 
     // A boundary line excluded from the plot shows in blue.
@@ -231,6 +316,94 @@ TEST(SectionView, PixelColoursOfAnExampleBeforeAndAfterACalculation)
     EXPECT_EQ(m.display.showGrid, 1);
     EXPECT_EQ(m.display.showFrame, 0);
     EXPECT_FALSE(w.menu("Sakuzu")->menuAction()->isVisible());
+}
+
+// The sheet pile and its passive pressure diagram are drawn after the green figure, so that
+// the forces, surcharges and labels that cross them never hide them.
+TEST(SectionView, TheSheetPileIsDrawnOverTheGreenFigure)
+{
+    WindowFixture f;
+    ui::MainWindow& w = *f.window;
+    ASSERT_TRUE(w.openFile(qs(f.copyExample("quay_backfill.SDW", "quay.SDW"))));
+    w.sectionDocument().apply({ChangeKind::Results, "pile", [](SlopeModel& mm) {
+                                   mm.sheetPile.x = 21.0;
+                                   mm.sheetPile.topY = -1.0;
+                                   mm.sheetPile.toeY = -9.0;
+                                   return true;
+                               }});
+    CalcOptions options;
+    options.workDir = f.start.path();
+    options.threads = 1;
+    runCalculation(w.sectionDocument().document(), options);
+    ASSERT_EQ(w.sectionDocument().model().calcState, 1);
+    w.sectionDocument().notifyReplaced();
+    // The whole result figure, without the lines of the input (the cohesion reference line
+    // is drawn over everything, as it should be).
+    w.sectionDocument().apply({ChangeKind::Display, "all", [](SlopeModel& mm) {
+                                   DisplaySettings& d = mm.display;
+                                   d = DisplaySettings{};
+                                   d.autoSwitch = 0;
+                                   d.showGrid = d.showPointNames = d.showBlockCentres = 0;
+                                   d.showSlipSurfaces = d.showSoilInfo = d.showSurcharge = 1;
+                                   d.showForces = d.showSheetPile = d.showPassivePressure = 1;
+                                   return true;
+                               }});
+    w.fitResults();
+    const QImage img = w.view().image();
+    const ViewTransform& v = w.view().transform();
+    // Red along the pile, where no terrain line (drawn over it, white) crosses.
+    const PixelPoint p5 = v.worldToScreen(21.0, -5.0);
+    EXPECT_EQ(img.pixelColor(p5.x, p5.y), col::red);
+    int red = 0, samples = 0;
+    for (double y = -1.25; y > -9.0; y -= 0.25, ++samples) {
+        const PixelPoint p = v.worldToScreen(21.0, y);
+        red += img.pixelColor(p.x, p.y) == col::red;
+    }
+    EXPECT_GE(red * 10, samples * 8) << red << " of " << samples;
+    // The plot window follows the frame switch: with it off, the frame's outline is gone.
+    const SlopeModel& m = w.sectionDocument().model();
+    const ui::PaperMap pm = ui::paperMapOf(m);
+    const PixelPoint corner = v.worldToScreen(pm.xmin, pm.ymin);
+    const PixelPoint along = {corner.x + 40, corner.y};
+    EXPECT_TRUE(colourNear(img, along.x, along.y, col::green));
+    w.sectionDocument().apply({ChangeKind::Display, "frame", [](SlopeModel& mm) {
+                                   mm.display.autoSwitch = 0;
+                                   mm.display.showFrame = 0;
+                                   return true;
+                               }});
+    EXPECT_FALSE(colourNear(w.view().image(), along.x, along.y, col::green));
+}
+
+// A terrain point is a mark at least five pixels across at any scale, zoomed far out too.
+TEST(SectionView, PointMarksStayVisibleAtEveryScale)
+{
+    test::guiApp();
+    SlopeModel m;
+    resetModel(m);
+    addPoint(m, 0.0, 0.0);
+    m.display.showGrid = 0;
+    m.display.showPointNames = 0;
+    ui::ScreenScene scene;
+    scene.model = &m;
+    for (double scale : {0.01, 1.0, 50.0, 5000.0}) {
+        QImage img(100, 100, QImage::Format_RGB32);
+        ViewTransform v;
+        v.setImageSize(100, 100);
+        v.setScale(scale);
+        ui::renderScene(img, scene, v);
+        int left = 100, right = -1, top = 100, bottom = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (img.pixelColor(x, y) == col::fuchsia) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_GE(right - left + 1, 5) << "scale " << scale;
+        EXPECT_GE(bottom - top + 1, 5) << "scale " << scale;
+        EXPECT_LE(right - left + 1, 7) << "scale " << scale;
+    }
 }
 
 TEST(SectionView, NoDocumentIsABlackImage)

@@ -62,6 +62,10 @@ WindowFixture::WindowFixture(bool doCreate)
 
 void WindowFixture::create(int width, int height)
 {
+    // Recovery copies go into the fixture's own state folder, never the user's.
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString((start.path() / "state").string()));
+    // So does the program's own settings file (the live preview switch).
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((start.path() / "config").string()));
     window = std::make_unique<ui::MainWindow>(start.path());
     window->setAsker(&asker);
     window->resize(width, height);

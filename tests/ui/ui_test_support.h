@@ -30,7 +30,13 @@ class ScriptedAsker : public ui::QuestionAsker {
     std::vector<QString> fileDialogTitles;
 
     ui::Answer ask(const QString& caption, const QString& text, bool withCancel) override;
+    std::vector<Message> warned; // also in `told`, in order
     void tell(const Message& message) override { told.push_back(message); }
+    void warn(const Message& message) override
+    {
+        told.push_back(message);
+        warned.push_back(message);
+    }
     QString openFileName(const QString& title, const QString& directory,
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& directory, const QString& filter,
