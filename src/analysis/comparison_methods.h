@@ -70,6 +70,10 @@ struct ComparisonSlice {
     double top = 0;       // the highest column top at the slice's middle (the ground there)
     double cohesion = 0;  // c at the base
     double tanPhi = 0;
+    // A mass that is not a circle: the lever arms about (cx, cy) of the base shear (resisting
+    // positive) and of the total base normal force (driving positive), both at the middle of
+    // the base. On a circle they are rr and 0, and the circle's own form is used instead.
+    double shearArm = 0, normalArm = 0;
 };
 
 // A horizontal force on the mass: positive along the sliding direction, at height y.
@@ -77,9 +81,11 @@ struct SideForce {
     double force = 0, y = 0;
 };
 
-// One sliding mass of a circle as the comparison methods take it.
+// One sliding mass of a circle (or of a non-circular surface) as the comparison methods take
+// it. The moments are taken about (cx, cy).
 struct ComparisonMass {
     double cx = 0, cy = 0, rr = 0;
+    bool circular = true;  // false: the moment equation takes the slices' lever arms
     int directionSign = 1; // +1: slides towards -x
     bool invalid = false;
     double kh = 0;
