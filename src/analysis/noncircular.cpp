@@ -456,9 +456,9 @@ SurfaceStatus NoncircularSection::admissible(const SlipPolyline& s) const
         if (!(v[i + 1].x - v[i].x >= kTolLoop)) return SurfaceStatus::NotIncreasing;
     // Concave upward: the slope never decreases from left to right.
     for (std::size_t i = 0; i + 2 < v.size(); ++i) {
-        const double s1 = (v[i + 1].y - v[i].y) / (v[i + 1].x - v[i].x);
-        const double s2 = (v[i + 2].y - v[i + 1].y) / (v[i + 2].x - v[i + 1].x);
-        if (s2 < s1 - kTolLocking * (1 + std::fabs(s1))) return SurfaceStatus::Locking;
+        const double a1 = std::atan2(v[i + 1].y - v[i].y, v[i + 1].x - v[i].x);
+        const double a2 = std::atan2(v[i + 2].y - v[i + 1].y, v[i + 2].x - v[i + 1].x);
+        if (a2 < a1 - kTolLocking) return SurfaceStatus::Locking;
     }
     for (const Point2& p : {v.front(), v.back()}) {
         const double g = groundHeight(p.x);
@@ -466,6 +466,13 @@ SurfaceStatus NoncircularSection::admissible(const SlipPolyline& s) const
     }
     for (std::size_t i = 1; i + 1 < v.size(); ++i)
         if (!(v[i].y < groundHeight(v[i].x))) return SurfaceStatus::AboveGround;
+    // Nor between them: surface and ground are straight between their own bends, so the
+    // ground's bends decide.
+    for (double x : line_.section.pointXs)
+        if (x > s.left() + kTolGround && x < s.right() - kTolGround) {
+            const double g = groundHeight(x);
+            if (g > kFarAbove && s.heightAt(x) > g + kTolLimit) return SurfaceStatus::AboveGround;
+        }
     for (std::size_t i = 1; i + 1 < v.size(); ++i)
         if (!(v[i].y > sectionBottom(v[i].x))) return SurfaceStatus::BelowSection;
 

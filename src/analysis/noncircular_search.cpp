@@ -50,26 +50,28 @@ class TrialStream {
     unsigned long long state_;
 };
 
-// The surface of the optimiser's variables: interior offsets along fixed normals, the ends
-// slid along the ground.
+// The surface of the optimiser's variables: the chord between the ends on the ground and the
+// interior vertices at fixed fractions t of it, at depths d below it. Variable 0 slides the left
+// end, the last the right end, the others change a depth. Moving an end stretches the whole
+// surface with the chord and keeps the depths, so that a concave surface stays concave.
 struct SurfaceShape {
-    std::vector<Point2> base;    // the starting surface
-    std::vector<Point2> normals; // per vertex (interior ones used)
+    double left = 0, right = 0;
+    std::vector<double> t, depth; // per vertex (interior ones used)
 
-    std::size_t variables() const { return base.size(); } // 0: left end, n-1: right end
+    std::size_t variables() const { return t.size(); }
 
     SlipPolyline build(const NoncircularSection& section, const std::vector<double>& v) const
     {
         SlipPolyline s;
-        s.vertices = base;
-        const std::size_t n = base.size();
+        const std::size_t n = t.size();
+        const double xl = left + v[0], xr = right + v[n - 1];
+        const double yl = section.groundHeight(xl), yr = section.groundHeight(xr);
+        s.vertices.resize(n);
+        s.vertices[0] = {xl, yl};
+        s.vertices[n - 1] = {xr, yr};
         for (std::size_t i = 1; i + 1 < n; ++i) {
-            s.vertices[i].x += v[i] * normals[i].x;
-            s.vertices[i].y += v[i] * normals[i].y;
-        }
-        for (std::size_t i : {std::size_t{0}, n - 1}) {
-            const double x = base[i].x + v[i];
-            s.vertices[i] = {x, section.groundHeight(x)};
+            const double x = xl + t[i] * (xr - xl);
+            s.vertices[i] = {x, yl + t[i] * (yr - yl) - (depth[i] + v[i])};
         }
         return s;
     }
@@ -78,15 +80,18 @@ struct SurfaceShape {
 SurfaceShape shapeOf(const SlipPolyline& start)
 {
     SurfaceShape sh;
-    sh.base = start.vertices;
-    const std::size_t n = sh.base.size();
-    sh.normals.assign(n, Point2{0, 0});
+    const std::vector<Point2>& b = start.vertices;
+    const std::size_t n = b.size();
+    sh.left = b.front().x;
+    sh.right = b.back().x;
+    sh.t.assign(n, 0.0);
+    sh.depth.assign(n, 0.0);
+    const double span = sh.right - sh.left;
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        const double tx = sh.base[i + 1].x - sh.base[i - 1].x;
-        const double ty = sh.base[i + 1].y - sh.base[i - 1].y;
-        const double len = std::hypot(tx, ty);
-        sh.normals[i] = len > 0 ? Point2{-ty / len, tx / len} : Point2{0, 1};
+        sh.t[i] = span > 0 ? (b[i].x - sh.left) / span : 0.0;
+        sh.depth[i] = b.front().y + sh.t[i] * (b.back().y - b.front().y) - b[i].y;
     }
+    sh.t[n - 1] = 1.0;
     return sh;
 }
 
@@ -112,6 +117,7 @@ OptimisedSurface optimise(const NoncircularSection& section, const SlipPolyline&
         if (keep) *keep = std::move(e);
         return r;
     };
+    TrialStream directions(0x5EEDULL, static_cast<long long>(nv));
     SurfaceEvaluation bestEval;
     double best = evaluate(v, &bestEval);
     if (!std::isfinite(best)) {
@@ -151,6 +157,20 @@ OptimisedSurface optimise(const NoncircularSection& section, const SlipPolyline&
                 best = f;
                 moved = true;
                 break;
+            }
+        }
+        // Where no single variable helps, moves of all variables at once in seeded random
+        // directions of the same step: they find the coupled moves (a vertex down while the
+        // end slides out) that a concave surface often needs and no coordinate move allows.
+        for (std::size_t k = 0; !moved && k < 2 * nv && out.evaluations < maxEvaluations; ++k) {
+            std::vector<double> trial = v;
+            for (double& x : trial)
+                x += h * (2 * directions.next() - 1);
+            const double f = evaluate(trial, nullptr);
+            if (f < best - kTolImprove) {
+                v = std::move(trial);
+                best = f;
+                moved = true;
             }
         }
         if (!moved) h /= 2;
@@ -275,7 +295,7 @@ std::vector<OptimisedSurface> optimiseFromCircle(const NoncircularSection& secti
         polylineFromCircle(section, cx, cy, rr, xLeft, xRight, options.vertices);
     if (arc) {
         const SurfaceEvaluation e = evaluateSurface(section, start, options.method);
-        *arc = {start, e.solved() ? e.f : kNoSafetyFactor, e.result, "circle", 0};
+        *arc = {start, e.status, e.solved() ? e.f : kNoSafetyFactor, e.result, "circle", 0};
     }
     return optimiseAll(section, startingSurfaces(start), options.method, options.maxEvaluations,
                        options.threads, observer);
@@ -310,10 +330,10 @@ std::vector<SurfaceCandidate> blockSearch(const NoncircularSection& section,
         const double xb = rng.between(exit.x1, exit.x2);
         s.vertices.push_back({xa, section.groundHeight(xa)});
         for (const SearchWindow& w : windows) {
-            double p = rng.between(w.x1, w.x2), q = rng.between(w.x1, w.x2);
-            if (p > q) std::swap(p, q);
-            const double yp = rng.between(w.y1, w.y2), yq = rng.between(w.y1, w.y2);
+            const double p = rng.between(w.x1, w.x2), yp = rng.between(w.y1, w.y2);
             s.vertices.push_back({p, yp});
+            if (windows.size() > 1) continue;
+            const double q = rng.between(w.x1, w.x2), yq = rng.between(w.y1, w.y2);
             s.vertices.push_back({q, yq});
         }
         s.vertices.push_back({xb, section.groundHeight(xb)});
@@ -472,6 +492,8 @@ NoncircularSearch runNoncircularSearch(const SlopeModel& model, const Noncircula
         SurfaceCandidate arc;
         std::vector<OptimisedSurface> optimised =
             optimiseFromCircle(*section, c.cx, c.cy, c.rr, c.ex, c.sx, options, observer, &arc);
+        out.arcStatus = arc.status;
+        out.arcSolution = arc.result.status;
         if (arc.f < kNoSafetyFactor) candidates.push_back(arc);
         out.optimiser.starts = static_cast<int>(optimised.size());
         const OptimisedSurface* bestRun = nullptr;

@@ -43,6 +43,7 @@ NoncircularOptions noncircularOptions(const NoncircularSettings& settings);
 // One surface found, with its factor of safety by the method.
 struct SurfaceCandidate {
     SlipPolyline surface;
+    SurfaceStatus status = SurfaceStatus::Ok;
     double f = kNoSafetyFactor; // uncut
     MethodResult result;
     std::string origin;  // "circle", "optimised", "block"
@@ -57,10 +58,11 @@ struct OptimiserStats {
     double finalStep = 0;   // m
 };
 
-// The optimisation of one surface: its interior vertices move along their normals and its
-// ends slide along the ground (coordinate search: each variable tried +h then -h, a move
-// kept when F falls; h halves after a sweep without a move, down to `minStep`). Serial and
-// deterministic. Inadmissible or unsolved surfaces count as no improvement.
+// The optimisation of one surface: its ends slide along the ground (the surface stretched with
+// its chord) and its interior vertices move up and down relative to that chord (coordinate search:
+// each variable tried +h then -h, a move kept when F falls; h halves after a sweep without a move,
+// down to `minStep`). Serial and deterministic. Inadmissible or unsolved surfaces count as no
+// improvement.
 struct OptimisedSurface {
     SurfaceCandidate best;
     long long evaluations = 0;
@@ -89,10 +91,10 @@ std::vector<OptimisedSurface> optimiseFromCircle(const NoncircularSection& secti
                                                  CalculationObserver* observer = nullptr,
                                                  SurfaceCandidate* arc = nullptr);
 
-// The block search: `trials` surfaces, each from an entry point, two points in every window
-// (in x order) and an exit point drawn from a stream of the seed and the trial number, so
-// that the surfaces do not depend on the threads. Returns the admissible, solved surfaces in
-// trial order; *admissible counts the admissible ones.
+// The block search: `trials` surfaces, each from an entry point, a point in every window (two
+// in a single window, so that the surface can run along it) and an exit point, by x, drawn from a
+// stream of the seed and the trial number, so that the surfaces do not depend on the threads.
+// Returns the admissible, solved surfaces in trial order; *admissible counts the admissible ones.
 std::vector<SurfaceCandidate> blockSearch(const NoncircularSection& section,
                                           const NoncircularOptions& options,
                                           long long* admissible = nullptr,
@@ -112,6 +114,10 @@ struct NoncircularSearch {
     bool hasCircle = false;
     SlipResult circle; // the critical circle of the section's search by the method
     double circleF = kNoSafetyFactor;
+    // The circle's arc as a polyline: why it is refused (Ok when admissible) and, when
+    // admissible, whether the method solved it.
+    SurfaceStatus arcStatus = SurfaceStatus::Ok;
+    SolutionStatus arcSolution = SolutionStatus::Solved;
     bool hasCritical = false;
     SurfaceCandidate critical;
     ComparisonMass criticalMass;              // its slices
