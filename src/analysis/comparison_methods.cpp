@@ -699,23 +699,7 @@ class GatherTerms {
         m.invalid = mass.invalid;
         m.kh = s_.conditions.seismicCoefficient;
         std::vector<SideForce> right, left;
-        if (r.sx > -999999.0)
-            for (int k : s_.waterPressureBlocks) {
-                const PreparedBlock& b = s_.blocks[static_cast<std::size_t>(k)];
-                const EndWaterColumn wr = endWaterColumn(s_, b, r.sx, r.sy);
-                const EndWaterColumn wl = endWaterColumn(s_, b, r.ex, r.ey);
-                for (auto [w, list] : {std::pair{wr, &right}, std::pair{wl, &left}})
-                    if (w.any) {
-                        const double h = w.top - w.bottom;
-                        list->push_back({h * h * b.unitWeight * 0.5, (w.top + 2 * w.bottom) / 3});
-                    }
-            }
-        addEndWaterThrust(s_, mass);
-        const CalcConditions& c = s_.conditions;
-        for (std::size_t i = 0; i < 3; ++i)
-            if (i == 2 || (mass.bottom <= c.forceY[i] && c.forceY[i] <= mass.top))
-                if (c.forceH[i] != 0.0) m.forces.push_back({c.forceH[i], c.forceY[i]});
-        addHorizontalForces(s_, mass);
+        addEndForces(s_, mass, right, left, m.forces);
         const int sign = applyDirection(s_, mass);
         r.mrf = 0.0;
         r.md = r.mdw + r.mdh + r.mdk;
@@ -832,6 +816,29 @@ double janbuCorrection(const ComparisonMass& mass)
     const double b1 = !friction ? 0.69 : !cohesion ? 0.31 : 0.50;
     const double dl = depth / len;
     return 1 + b1 * (dl - 1.4 * dl * dl);
+}
+
+void addEndForces(const PreparedSection& s, MassState& mass, std::vector<SideForce>& right,
+                  std::vector<SideForce>& left, std::vector<SideForce>& forces)
+{
+    const SlipResult& r = mass.rec;
+    if (r.sx > -999999.0)
+        for (int k : s.waterPressureBlocks) {
+            const PreparedBlock& b = s.blocks[static_cast<std::size_t>(k)];
+            const EndWaterColumn wr = endWaterColumn(s, b, r.sx, r.sy);
+            const EndWaterColumn wl = endWaterColumn(s, b, r.ex, r.ey);
+            for (auto [w, list] : {std::pair{wr, &right}, std::pair{wl, &left}})
+                if (w.any) {
+                    const double h = w.top - w.bottom;
+                    list->push_back({h * h * b.unitWeight * 0.5, (w.top + 2 * w.bottom) / 3});
+                }
+        }
+    addEndWaterThrust(s, mass);
+    const CalcConditions& c = s.conditions;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (i == 2 || (mass.bottom <= c.forceY[i] && c.forceY[i] <= mass.top))
+            if (c.forceH[i] != 0.0) forces.push_back({c.forceH[i], c.forceY[i]});
+    addHorizontalForces(s, mass);
 }
 
 MethodResult solveComparison(const ComparisonMass& mass, ComparisonMethod method)

@@ -111,6 +111,14 @@ struct MethodResult {
 
 MethodResult solveComparison(const ComparisonMass& mass, ComparisonMethod method);
 
+// The end-face forces of a finished mass as the comparison methods take them: the water
+// thrust on its right and left end faces and the horizontal external forces (1 and 2 only
+// within the mass's heights) appended to the lists, and the same terms added to the record's
+// driving moments about its cy (mdw, mdh), as the specified methods add them.
+struct MassState;
+void addEndForces(const PreparedSection& section, MassState& mass, std::vector<SideForce>& right,
+                  std::vector<SideForce>& left, std::vector<SideForce>& forces);
+
 // Janbu's correction factor f0 = 1 + b1 (d/L - 1.4 (d/L)^2) of a mass: L the chord between
 // the ends of the slip surface, d the deepest point of the surface below it; b1 = 0.69 when
 // no base slice has friction, 0.31 when none has cohesion, 0.50 otherwise.

@@ -18,6 +18,7 @@ constexpr double kTolLimit = 0.001;  // slack of the arc-limit tests
 constexpr double kTolLocking = 1e-9; // slope decrease (dy/dx) taken as straight
 constexpr double kEndReach = 0.05;   // the ends are carried this far into the air
 constexpr double kTolExtent = 0.0000001;
+constexpr double kMostSlices = 1e7; // slices of one sub-interval
 
 // The surface's end segments carried a little beyond the ends, so that the ground is cut
 // by a proper crossing there.
@@ -122,23 +123,7 @@ class SurfaceWalker {
         m.invalid = mass_.invalid;
         m.kh = s_.conditions.seismicCoefficient;
         std::vector<SideForce> right, left;
-        if (r.sx > -999999.0)
-            for (int k : s_.waterPressureBlocks) {
-                const PreparedBlock& b = s_.blocks[static_cast<std::size_t>(k)];
-                const EndWaterColumn wr = endWaterColumn(s_, b, r.sx, r.sy);
-                const EndWaterColumn wl = endWaterColumn(s_, b, r.ex, r.ey);
-                for (auto [w, list] : {std::pair{wr, &right}, std::pair{wl, &left}})
-                    if (w.any) {
-                        const double h = w.top - w.bottom;
-                        list->push_back({h * h * b.unitWeight * 0.5, (w.top + 2 * w.bottom) / 3});
-                    }
-            }
-        addEndWaterThrust(s_, mass_);
-        const CalcConditions& c = s_.conditions;
-        for (std::size_t i = 0; i < 3; ++i)
-            if (i == 2 || (mass_.bottom <= c.forceY[i] && c.forceY[i] <= mass_.top))
-                if (c.forceH[i] != 0.0) m.forces.push_back({c.forceH[i], c.forceY[i]});
-        addHorizontalForces(s_, mass_);
+        addEndForces(s_, mass_, right, left, m.forces);
         // The direction by the section's setting; automatic: towards the lower end of the
         // mass (the sign of a moment about a centre chosen for convenience says nothing).
         int sign = 1;
@@ -196,9 +181,13 @@ class SurfaceWalker {
             e.bottomCur = b.bottom - (a.bottom - b.bottom);
         }
         const double m = std::max(1.0, std::ceil((prev - cur) / s_.sliceWidth));
+        if (!(m <= kMostSlices)) { // a width no section of this program can have
+            invalidateMass(mass_);
+            return;
+        }
         const double w = (prev - cur) / m;
-        const auto count = static_cast<int>(m);
-        for (int i = 0; i < count && !mass_.invalid; ++i) {
+        const auto count = static_cast<long>(m);
+        for (long i = 0; i < count && !mass_.invalid; ++i) {
             const double x1 = prev - i * w;
             const double x2 = i + 1 == count ? cur : prev - (i + 1) * w;
             slice(x1, x2, prev, cur, k);
@@ -371,30 +360,29 @@ NoncircularSection::NoncircularSection(const SlopeModel& model, const PolygonTab
     if (groundBlocks_.empty()) xmin_ = xmax_ = 0.0;
 }
 
-double NoncircularSection::groundHeight(double x) const
+VerticalExtent NoncircularSection::groundExtent(double x) const
 {
     const PreparedSection& s = line_.section;
-    double top = kFarAbove;
+    VerticalExtent out;
     for (int k : groundBlocks_) {
         const PreparedBlock& b = s.blocks[static_cast<std::size_t>(k)];
         if (x < b.xmin - kTolCoincident || x > b.xmax + kTolCoincident) continue;
         const VerticalExtent e = s.cutExtent(b, x);
-        if (e.has()) top = std::max(top, e.top);
+        if (!e.has()) continue;
+        out.top = std::max(out.top, e.top);
+        out.bottom = std::min(out.bottom, e.bottom);
     }
-    return top;
+    return out;
+}
+
+double NoncircularSection::groundHeight(double x) const
+{
+    return groundExtent(x).top;
 }
 
 double NoncircularSection::sectionBottom(double x) const
 {
-    const PreparedSection& s = line_.section;
-    double bottom = kFarBelow;
-    for (int k : groundBlocks_) {
-        const PreparedBlock& b = s.blocks[static_cast<std::size_t>(k)];
-        if (x < b.xmin - kTolCoincident || x > b.xmax + kTolCoincident) continue;
-        const VerticalExtent e = s.cutExtent(b, x);
-        if (e.has()) bottom = std::min(bottom, e.bottom);
-    }
-    return bottom;
+    return groundExtent(x).bottom;
 }
 
 Point2 NoncircularSection::momentCentre(const SlipPolyline& surface)

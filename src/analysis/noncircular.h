@@ -78,6 +78,7 @@ class NoncircularSection {
         Point2 a, b;
         bool horizontal = false; // start = end: a horizontal line at a.y
     };
+    VerticalExtent groundExtent(double x) const;
     bool reaches(const SlipPolyline& s, const LimitLine& l) const;
     bool entersMass(const SlipPolyline& s, const LimitLine& l) const;
 
