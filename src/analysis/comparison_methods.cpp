@@ -60,6 +60,7 @@ struct Equations {
         double cl;      // c l
         double clLessU; // c l - U tan phi
         double seismic; // kh W
+        double shearArm, normalArm;
     };
     std::vector<SliceTerms> terms;
     double scale = 0; // the forces involved, for the tolerance of the end force
@@ -80,6 +81,8 @@ struct Equations {
             t.cl = s.cohesion * s.length;
             t.clLessU = t.cl - t.u * s.tanPhi;
             t.seismic = m.kh * s.weight;
+            t.shearArm = s.shearArm;
+            t.normalArm = s.normalArm;
             terms.push_back(t);
             scale += std::fabs(t.wq);
         }
@@ -116,6 +119,9 @@ struct Equations {
         double endForce = 0; // E at the downslope end less what the end face carries
         double strength = 0; // sum of c l + N' tan phi
         double scale = 1;    // a force scale for the tolerance of endForce
+        // Not a circle: the moments about the centre of the base strengths and of the base
+        // normal forces.
+        double strengthMoment = 0, normalMoment = 0;
         bool singular = false;
     };
 
@@ -151,6 +157,10 @@ struct Equations {
             const double normal = (a + xi) / m;
             const double strength = s.cl + (normal - s.u) * s.tanPhi;
             p.strength += strength;
+            if (!mass.circular) {
+                p.strengthMoment += strength * s.shearArm;
+                p.normalMoment += normal * s.normalArm;
+            }
             if (check) {
                 if (normal - s.u < 0) ++check->negativeNormals;
                 if (strength < -1e-9 * (1 + std::fabs(s.cl)) &&
@@ -172,12 +182,23 @@ struct Equations {
         return p;
     }
 
+    // The factor of moment equilibrium about the centre for one pass. On a circle the base
+    // normals pass through the centre and every shear has the lever arm rr; otherwise
+    // F = sum(S_i a_i) / (md + sum(N_i b_i)), NaN where the denominator does not drive.
+    double momentFactor(const Pass& p) const
+    {
+        if (mass.circular) return mass.rr * p.strength / md;
+        const double driving = md + p.normalMoment;
+        if (!(driving > 1e-12 * (1 + std::fabs(md)))) return kNaN;
+        return p.strengthMoment / driving;
+    }
+
     // The residual of moment equilibrium about the centre as a fixed point in F.
     double momentResidual(double f, double lambda)
     {
         const Pass p = march(f, lambda);
         if (p.singular) return kNaN;
-        return f - mass.rr * p.strength / md;
+        return f - momentFactor(p);
     }
     // The residual of horizontal force equilibrium, relative to the forces involved.
     double forceResidual(double f, double lambda)
@@ -192,7 +213,7 @@ struct Equations {
     {
         const Pass p = march(f, lambda);
         if (p.singular) return false;
-        rm = f - mass.rr * p.strength / md;
+        rm = f - momentFactor(p);
         rf = p.endForce / p.scale;
         return std::isfinite(rm) && std::isfinite(rf);
     }
@@ -481,7 +502,9 @@ MethodResult solveMass(const ComparisonMass& mass, ComparisonMethod method)
     const double lowF = eq.lowestAdmissibleF(&lowX);
     const bool moment =
         method != ComparisonMethod::Janbu && method != ComparisonMethod::JanbuCorrected;
-    if (moment && !(eq.md > kTolCoincident)) {
+    // (Not on a non-circular mass: there md depends on the point the moments are taken
+    // about, and the normal forces' moments decide whether anything drives.)
+    if (moment && mass.circular && !(eq.md > kTolCoincident)) {
         r.status = SolutionStatus::NoDriving;
         return r;
     }
@@ -676,23 +699,7 @@ class GatherTerms {
         m.invalid = mass.invalid;
         m.kh = s_.conditions.seismicCoefficient;
         std::vector<SideForce> right, left;
-        if (r.sx > -999999.0)
-            for (int k : s_.waterPressureBlocks) {
-                const PreparedBlock& b = s_.blocks[static_cast<std::size_t>(k)];
-                const EndWaterColumn wr = endWaterColumn(s_, b, r.sx, r.sy);
-                const EndWaterColumn wl = endWaterColumn(s_, b, r.ex, r.ey);
-                for (auto [w, list] : {std::pair{wr, &right}, std::pair{wl, &left}})
-                    if (w.any) {
-                        const double h = w.top - w.bottom;
-                        list->push_back({h * h * b.unitWeight * 0.5, (w.top + 2 * w.bottom) / 3});
-                    }
-            }
-        addEndWaterThrust(s_, mass);
-        const CalcConditions& c = s_.conditions;
-        for (std::size_t i = 0; i < 3; ++i)
-            if (i == 2 || (mass.bottom <= c.forceY[i] && c.forceY[i] <= mass.top))
-                if (c.forceH[i] != 0.0) m.forces.push_back({c.forceH[i], c.forceY[i]});
-        addHorizontalForces(s_, mass);
+        addEndForces(s_, mass, right, left, m.forces);
         const int sign = applyDirection(s_, mass);
         r.mrf = 0.0;
         r.md = r.mdw + r.mdh + r.mdk;
@@ -809,6 +816,29 @@ double janbuCorrection(const ComparisonMass& mass)
     const double b1 = !friction ? 0.69 : !cohesion ? 0.31 : 0.50;
     const double dl = depth / len;
     return 1 + b1 * (dl - 1.4 * dl * dl);
+}
+
+void addEndForces(const PreparedSection& s, MassState& mass, std::vector<SideForce>& right,
+                  std::vector<SideForce>& left, std::vector<SideForce>& forces)
+{
+    const SlipResult& r = mass.rec;
+    if (r.sx > -999999.0)
+        for (int k : s.waterPressureBlocks) {
+            const PreparedBlock& b = s.blocks[static_cast<std::size_t>(k)];
+            const EndWaterColumn wr = endWaterColumn(s, b, r.sx, r.sy);
+            const EndWaterColumn wl = endWaterColumn(s, b, r.ex, r.ey);
+            for (auto [w, list] : {std::pair{wr, &right}, std::pair{wl, &left}})
+                if (w.any) {
+                    const double h = w.top - w.bottom;
+                    list->push_back({h * h * b.unitWeight * 0.5, (w.top + 2 * w.bottom) / 3});
+                }
+        }
+    addEndWaterThrust(s, mass);
+    const CalcConditions& c = s.conditions;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (i == 2 || (mass.bottom <= c.forceY[i] && c.forceY[i] <= mass.top))
+            if (c.forceH[i] != 0.0) forces.push_back({c.forceH[i], c.forceY[i]});
+    addHorizontalForces(s, mass);
 }
 
 MethodResult solveComparison(const ComparisonMass& mass, ComparisonMethod method)

@@ -70,6 +70,10 @@ struct ComparisonSlice {
     double top = 0;       // the highest column top at the slice's middle (the ground there)
     double cohesion = 0;  // c at the base
     double tanPhi = 0;
+    // A mass that is not a circle: the lever arms about (cx, cy) of the base shear (resisting
+    // positive) and of the total base normal force (driving positive), both at the middle of
+    // the base. On a circle they are rr and 0, and the circle's own form is used instead.
+    double shearArm = 0, normalArm = 0;
 };
 
 // A horizontal force on the mass: positive along the sliding direction, at height y.
@@ -77,9 +81,11 @@ struct SideForce {
     double force = 0, y = 0;
 };
 
-// One sliding mass of a circle as the comparison methods take it.
+// One sliding mass of a circle (or of a non-circular surface) as the comparison methods take
+// it. The moments are taken about (cx, cy).
 struct ComparisonMass {
     double cx = 0, cy = 0, rr = 0;
+    bool circular = true;  // false: the moment equation takes the slices' lever arms
     int directionSign = 1; // +1: slides towards -x
     bool invalid = false;
     double kh = 0;
@@ -104,6 +110,14 @@ struct MethodResult {
 };
 
 MethodResult solveComparison(const ComparisonMass& mass, ComparisonMethod method);
+
+// The end-face forces of a finished mass as the comparison methods take them: the water
+// thrust on its right and left end faces and the horizontal external forces (1 and 2 only
+// within the mass's heights) appended to the lists, and the same terms added to the record's
+// driving moments about its cy (mdw, mdh), as the specified methods add them.
+struct MassState;
+void addEndForces(const PreparedSection& section, MassState& mass, std::vector<SideForce>& right,
+                  std::vector<SideForce>& left, std::vector<SideForce>& forces);
 
 // Janbu's correction factor f0 = 1 + b1 (d/L - 1.4 (d/L)^2) of a mass: L the chord between
 // the ends of the slip surface, d the deepest point of the surface below it; b1 = 0.69 when

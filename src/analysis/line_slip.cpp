@@ -215,6 +215,11 @@ LineSection::LineSection(const SlopeModel& model, const PolygonTable& polygons)
 
 SliceBreaks LineSection::breaks(std::initializer_list<double> xs) const
 {
+    return breaks(std::vector<double>(xs));
+}
+
+SliceBreaks LineSection::breaks(const std::vector<double>& xs) const
+{
     std::vector<double> v(xs);
     v.insert(v.end(), section.pointXs.begin(), section.pointXs.end());
     const CalcConditions& c = section.conditions;

@@ -48,6 +48,8 @@ class LineSection {
     // Slice breaks from the given x values in place of a centre x (method 3: the start
     // point; method 5: P1 and P3), the terrain points and the loaded surcharge strips.
     SliceBreaks breaks(std::initializer_list<double> xs) const;
+    // The same with the x values of a list (the vertices of a non-circular surface).
+    SliceBreaks breaks(const std::vector<double>& xs) const;
 };
 
 // The crossings of a method-3 line with the boundary lines (the parts above and/or below

@@ -15,11 +15,13 @@
 
 #include "analysis/calculation.h"
 #include "analysis/comparison_run.h"
+#include "analysis/noncircular_search.h"
 #include "cli/commands.h"
 #include "cli/comparison_support.h"
 #include "model/c_format.h"
 #include "model/safe_file.h"
 #include "model/sdw_file.h"
+#include "model/section_settings.h"
 
 namespace keltora::cli {
 namespace {
@@ -35,6 +37,7 @@ struct Check {
     std::string file, method, surface, source, refereeText;
     double referee = 0, tolerance = 0;
     bool circle = false;
+    bool noncircular = false; // the non-circular search (settings beside the section)
     double cx = 0, cy = 0, rr = 0;
 };
 
@@ -102,12 +105,13 @@ std::optional<std::vector<Check>> readPack(const fs::path& path)
             ok = cscan(c.surface.c_str() + 7, "%lf,%lf,%lf%c", &c.cx, &c.cy, &c.rr, &tail) == 3 &&
                  c.rr > 0;
         } else if (ok) {
-            ok = c.surface == "search";
+            c.noncircular = c.surface == "noncircular";
+            ok = c.surface == "search" || c.noncircular;
         }
         if (!ok) {
             std::fprintf(stderr,
-                         "keltora verify: %s:%d: not a check (FILE | METHOD | circle X,Y,R "
-                         "or search | REFEREE | TOLERANCE %% | SOURCE)\n",
+                         "keltora verify: %s:%d: not a check (FILE | METHOD | circle X,Y,R, "
+                         "search or noncircular | REFEREE | TOLERANCE %% | SOURCE)\n",
                          fullPath(path).c_str(), n);
             return std::nullopt;
         }
@@ -128,9 +132,32 @@ std::optional<int> specifiedCode(const std::string& method, const SlopeModel& mo
 
 // Our factor of safety for one check (as shown: cut to the section's decimals), or why
 // there is none.
-std::optional<double> ours(const Check& c, const SlopeModel& section, int threads, std::string& why)
+std::optional<double> ours(const Check& c, const SlopeModel& section, const fs::path& folder,
+                           int threads, std::string& why)
 {
     auto model = std::make_unique<SlopeModel>(section);
+    if (c.noncircular) {
+        const std::optional<ComparisonMethod> method = comparisonMethodFromKey(c.method);
+        if (!method || !suitsNoncircular(*method)) {
+            why = "not a method for non-circular surfaces: " + c.method;
+            return std::nullopt;
+        }
+        const SettingsReadResult read = readSectionSettings(sectionSettingsPath(folder / c.file));
+        if (read.error) {
+            why = read.error->text;
+            return std::nullopt;
+        }
+        const NoncircularOptions options = noncircularOptions(read.settings.noncircular);
+        NoncircularOptions o = options;
+        o.method = *method;
+        o.threads = threads;
+        const NoncircularSearch s = runNoncircularSearch(*model, o);
+        if (!s.hasCritical) {
+            why = "no non-circular surface";
+            return std::nullopt;
+        }
+        return truncateSafetyFactor(s.critical.f, model->draw.decimals[0]);
+    }
     const std::optional<int> code = specifiedCode(c.method, *model);
     const std::optional<ComparisonMethod> comparison = comparisonMethodFromKey(c.method);
     if (!code && !comparison) {
@@ -212,9 +239,10 @@ int runVerify(const Args& argsIn)
         if (read.status != 0 || !read.fileWarnings.empty())
             why = "the section did not read cleanly";
         else
-            f = ours(c, *model, threads.value_or(0), why);
-        const std::string surface =
-            c.circle ? cformat("circle (%g, %g) R %g", c.cx, c.cy, c.rr) : std::string("search");
+            f = ours(c, *model, folder, threads.value_or(0), why);
+        const std::string surface = c.circle
+                                        ? cformat("circle (%g, %g) R %g", c.cx, c.cy, c.rr)
+                                        : std::string(c.noncircular ? "noncircular" : "search");
         std::string line;
         bool pass = false;
         if (f) {
@@ -251,7 +279,8 @@ const CommandRegistrar verify{
      "  --threads N        threads of the searches, 1..256 (default: all cores)\n\n"
      "Each line of verify.txt names a section, a method (fellenius, bishop, bishop-modified,\n"
      "line for the section's straight-slip method, or a comparison method), a fixed circle\n"
-     "or the section's own search, the referee factor of safety, the tolerance in percent\n"
+     "or the section's own search (\"noncircular\": the non-circular search with the\n"
+     "settings beside the section), the referee factor of safety, the tolerance in percent\n"
      "and the source. No file is written beside the sections.\n\n"
      "Exit codes: 0 every check passed, 1 a check failed, 2 the pack could not be read.\n"}};
 

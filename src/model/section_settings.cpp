@@ -166,6 +166,8 @@ class Reader {
                                         v, kSectionSettingsVersion));
             } else if (key == "probability") {
                 out.probability = probability(value, {key});
+            } else if (key == "noncircular") {
+                out.noncircular = noncircular(value, {key});
             } else {
                 out.otherKeys[key] = value.dump();
             }
@@ -228,6 +230,64 @@ class Reader {
     static void unknownKey(const JsonPath& path, const std::string& key)
     {
         fail(with(path, key), "不明なキー \"" + key + "\" です。");
+    }
+
+    NoncircularSettings noncircular(const Json& v, const JsonPath& path)
+    {
+        requireObject(v, path);
+        NoncircularSettings n;
+        n.present = true;
+        for (const auto& [key, value] : v.items()) {
+            const JsonPath at = with(path, key);
+            if (key == "method") {
+                n.method = text(value, at);
+                if (!isNoncircularMethodKey(n.method))
+                    fail(at, "method は \"spencer\"、\"mp-halfsine\"、\"mp-constant\"、"
+                             "\"janbu-corrected\" のいずれかです。");
+            } else if (key == "vertices") {
+                n.vertices = static_cast<int>(integer(value, at, 4, 64));
+            } else if (key == "seed") {
+                if (!value.is_number_unsigned())
+                    fail(at, "seed には 0 以上の整数を書いてください。");
+                n.seed = value.get<unsigned long long>();
+            } else if (key == "trials") {
+                n.trials = integer(value, at, 1, 100000000);
+            } else if (key == "windows") {
+                requireArray(value, at);
+                for (std::size_t i = 0; i < value.size(); ++i) {
+                    const JsonPath wi = with(at, i);
+                    const Json& item = value[i];
+                    requireObject(item, wi);
+                    SurfaceWindow w;
+                    for (const auto& [wk, wv] : item.items()) {
+                        const JsonPath wat = with(wi, wk);
+                        if (wk == "x1")
+                            w.x1 = number(wv, wat);
+                        else if (wk == "y1")
+                            w.y1 = number(wv, wat);
+                        else if (wk == "x2")
+                            w.x2 = number(wv, wat);
+                        else if (wk == "y2")
+                            w.y2 = number(wv, wat);
+                        else
+                            unknownKey(wi, wk);
+                    }
+                    for (const char* need : {"x1", "y1", "x2", "y2"})
+                        if (!item.contains(need))
+                            fail(wi, std::string("窓に ") + need + " がありません。");
+                    n.windows.push_back(w);
+                }
+            } else if (key == "entry" || key == "exit") {
+                requireArray(value, at);
+                if (value.size() != 2) fail(at, key + " は [X1, X2] の二つの数値です。");
+                const std::array<double, 2> r{number(value[0], with(at, std::size_t{0})),
+                                              number(value[1], with(at, std::size_t{1}))};
+                (key == "entry" ? n.entry : n.exit) = r;
+            } else {
+                unknownKey(path, key);
+            }
+        }
+        return n;
     }
 
     ProbabilitySettings probability(const Json& v, const JsonPath& path)
@@ -493,6 +553,12 @@ class Reader {
 
 } // namespace
 
+bool isNoncircularMethodKey(const std::string& key)
+{
+    return key == "spencer" || key == "mp-halfsine" || key == "mp-constant" ||
+           key == "janbu-corrected";
+}
+
 const char* blockParameterKey(BlockParameter p)
 {
     return kBlockKeys[static_cast<std::size_t>(p)];
@@ -636,6 +702,27 @@ std::string formatSectionSettings(const SectionSettings& settings)
         if (!forces.empty()) section["forces"] = std::move(forces);
         prob["section"] = std::move(section);
         root["probability"] = std::move(prob);
+    }
+    const NoncircularSettings& n = settings.noncircular;
+    if (n.present) {
+        OrderedJson o;
+        o["method"] = n.method;
+        o["vertices"] = n.vertices;
+        o["seed"] = n.seed;
+        o["trials"] = n.trials;
+        OrderedJson windows = OrderedJson::array();
+        for (const SurfaceWindow& w : n.windows) {
+            OrderedJson wo;
+            wo["x1"] = w.x1;
+            wo["y1"] = w.y1;
+            wo["x2"] = w.x2;
+            wo["y2"] = w.y2;
+            windows.push_back(std::move(wo));
+        }
+        o["windows"] = std::move(windows);
+        if (n.entry) o["entry"] = {(*n.entry)[0], (*n.entry)[1]};
+        if (n.exit) o["exit"] = {(*n.exit)[0], (*n.exit)[1]};
+        root["noncircular"] = std::move(o);
     }
     for (const auto& [key, text] : settings.otherKeys)
         root[key] = OrderedJson::parse(text);

@@ -78,8 +78,30 @@ struct ProbabilitySettings {
     SectionVariables section;
 };
 
+// A rectangle (a line when it has no height) a non-circular surface must pass through.
+struct SurfaceWindow {
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+};
+
+// The search for non-circular slip surfaces: its method key, the vertices of the surface
+// made from the critical circle, and the block search (windows, entry and exit x ranges on
+// the ground, trials, seed).
+struct NoncircularSettings {
+    bool present = false; // the file has a "noncircular" key
+    std::string method = "spencer";
+    int vertices = 12;
+    unsigned long long seed = 1;
+    long long trials = 2000;
+    std::vector<SurfaceWindow> windows;
+    std::optional<std::array<double, 2>> entry, exit;
+};
+
+// The method keys a non-circular search takes.
+bool isNoncircularMethodKey(const std::string& key);
+
 struct SectionSettings {
     ProbabilitySettings probability;
+    NoncircularSettings noncircular;
     // Top-level keys this version does not know, kept as their JSON text and written back
     // unchanged, so that an older program does not drop a newer program's settings.
     std::map<std::string, std::string> otherKeys;

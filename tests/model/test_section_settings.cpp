@@ -181,3 +181,63 @@ TEST(SectionSettings, OneCorrelationPerVariable)
 }
 
 } // namespace
+
+// The non-circular search settings beside the probabilistic ones: read, written back in the
+// same form, refused with their line, and a file without them (an older file) still reads.
+TEST(SectionSettings, NoncircularSearchSettings)
+{
+    const std::string text = R"({
+  "format": "keltora-section-settings",
+  "version": 1,
+  "noncircular": {
+    "method": "janbu-corrected",
+    "vertices": 16,
+    "seed": 7,
+    "trials": 10000,
+    "windows": [{"x1": 10, "y1": 2, "x2": 30, "y2": 2.5}, {"x1": 35, "y1": 0, "x2": 36, "y2": 1}],
+    "entry": [0, 8],
+    "exit": [40, 52.5]
+  },
+  "later": [1, 2]
+}
+)";
+    const SettingsReadResult r = parse(text);
+    ASSERT_FALSE(r.error) << r.error->text;
+    const NoncircularSettings& n = r.settings.noncircular;
+    EXPECT_TRUE(n.present);
+    EXPECT_FALSE(r.settings.probability.present);
+    EXPECT_EQ(n.method, "janbu-corrected");
+    EXPECT_EQ(n.vertices, 16);
+    EXPECT_EQ(n.seed, 7u);
+    EXPECT_EQ(n.trials, 10000);
+    ASSERT_EQ(n.windows.size(), 2u);
+    EXPECT_EQ(n.windows[0].x2, 30);
+    EXPECT_EQ(n.windows[0].y2, 2.5);
+    ASSERT_TRUE(n.entry && n.exit);
+    EXPECT_EQ((*n.exit)[1], 52.5);
+    EXPECT_EQ(r.settings.otherKeys.at("later"), "[1,2]");
+    const std::string written = formatSectionSettings(r.settings);
+    const SettingsReadResult again = parse(written);
+    ASSERT_FALSE(again.error);
+    EXPECT_EQ(formatSectionSettings(again.settings), written);
+    EXPECT_EQ(again.settings.noncircular.windows.size(), 2u);
+
+    // The probabilistic file of before, without the key: no non-circular settings.
+    const SettingsReadResult old = parse(kGood);
+    ASSERT_FALSE(old.error);
+    EXPECT_FALSE(old.settings.noncircular.present);
+    EXPECT_EQ(formatSectionSettings(old.settings).find("noncircular"), std::string::npos);
+
+    auto refused = [&](const std::string& from, const std::string& to) {
+        std::string s = text;
+        const std::size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return refusedAt(s.replace(at, from.size(), to));
+    };
+    EXPECT_EQ(refused("janbu-corrected", "janbu"), 5);
+    EXPECT_EQ(refused("\"vertices\": 16", "\"vertices\": 3"), 6);
+    EXPECT_EQ(refused("\"trials\": 10000", "\"trials\": 0"), 8);
+    EXPECT_EQ(refused("\"x2\": 30,", "\"w\": 30,"), 9);
+    EXPECT_EQ(refused("[0, 8]", "[0]"), 10);
+    EXPECT_EQ(refused("\"exit\"", "\"exits\""), 11);
+}
