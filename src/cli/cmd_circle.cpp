@@ -18,15 +18,10 @@ namespace {
 int runCircle(const Args& argsIn)
 {
     Options o(argsIn, "circle");
-    double cx = 0, cy = 0;
-    const bool haveCentre = o.pair("--centre", cx, cy);
-    const std::optional<double> radius = o.real("--radius");
+    const std::optional<Options::Circle> circle = o.circle(true);
     const bool accept = o.flag("--accept-warnings");
-    if (!o.failed() && !haveCentre) o.fail("--centre X,Y is needed");
-    if (!o.failed() && !radius) o.fail("--radius R is needed");
-    if (radius && !(*radius > 0.0)) o.fail("--radius must be greater than 0");
     if (!o.finish(1, 1)) return 2;
-    const double rr = *radius;
+    const double cx = circle->cx, cy = circle->cy, rr = circle->rr;
     LoadedSection loaded = loadSection(o.files()[0], "circle", Damaged::Refuse, accept);
     if (!loaded.model) return 2;
     SlopeModel* model = loaded.model.get();
