@@ -7,8 +7,11 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "analysis/calculation.h"
+#include "analysis/comparison_methods.h"
+#include "ui/comparison_search.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv)
@@ -42,7 +45,14 @@ int main(int argc, char** argv)
         QStringLiteral("calculate"),
         QStringLiteral("calculate the opened section at once, without message boxes (scripted "
                        "pictures); the messages go to the standard error"));
+    QCommandLineOption compareSearch(
+        QStringLiteral("compare-search"),
+        QStringLiteral("search the opened section by the comparison method KEY (spencer, "
+                       "mp-constant, mp-halfsine, janbu, janbu-corrected, bishop-textbook) at "
+                       "once, after --calculate, without message boxes"),
+        QStringLiteral("KEY"));
     parser.addOption(calculate);
+    parser.addOption(compareSearch);
     parser.addOption(screenshot);
     parser.addOption(size);
     parser.addOption(trigger);
@@ -62,7 +72,16 @@ int main(int argc, char** argv)
     const QString file = files.isEmpty() ? QString() : files.front();
     const QStringList actions = parser.values(trigger);
     const bool calc = parser.isSet(calculate);
-    QTimer::singleShot(0, &window, [&window, file, actions, calc] {
+    const std::optional<keltora::ComparisonMethod> comparison =
+        parser.isSet(compareSearch)
+            ? keltora::comparisonMethodFromKey(parser.value(compareSearch).toStdString())
+            : std::nullopt;
+    if (parser.isSet(compareSearch) && !comparison) {
+        std::fprintf(stderr, "keltora-gui: unknown comparison method %s\n",
+                     parser.value(compareSearch).toLocal8Bit().constData());
+        return 2;
+    }
+    QTimer::singleShot(0, &window, [&window, file, actions, calc, comparison] {
         if (!file.isEmpty()) window.openFile(QDir::current().absoluteFilePath(file));
         if (calc) {
             keltora::CalcOptions options;
@@ -73,6 +92,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "[%s] %s\n", m.caption.c_str(), m.text.c_str());
             window.sectionDocument().notifyReplaced();
         }
+        if (comparison)
+            if (auto* search = window.findChild<keltora::ui::ComparisonSearchCommand*>())
+                search->runNow(*comparison);
         for (const QString& name : actions)
             if (QAction* a = window.action(name)) a->trigger();
     });

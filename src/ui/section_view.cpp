@@ -28,6 +28,12 @@ void SectionView::setOverlay(Overlay overlay)
     update();
 }
 
+void SectionView::addResultOverlay(Overlay overlay)
+{
+    if (overlay) resultOverlays_.push_back(std::move(overlay));
+    update();
+}
+
 void SectionView::setRubberBand(std::optional<std::pair<QPoint, QPoint>> band)
 {
     band_ = std::move(band);
@@ -41,6 +47,11 @@ void SectionView::paintEvent(QPaintEvent*)
         p.fillRect(rect(), Qt::black);
     else
         p.drawImage(0, 0, image_);
+    for (const Overlay& drawing : resultOverlays_) {
+        p.save();
+        drawing(p, transform_);
+        p.restore();
+    }
     if (overlay_) {
         p.save();
         overlay_(p, transform_);

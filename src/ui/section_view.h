@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "edit/view_transform.h"
 
@@ -30,6 +31,10 @@ class SectionView : public QWidget {
     // The current mode's marks, painted over the image after every redraw and repaint.
     using Overlay = std::function<void(QPainter&, const ViewTransform&)>;
     void setOverlay(Overlay overlay);
+    // Drawings of what is kept beside the document's results (a comparison search's critical
+    // circle, a circle being checked), painted over the image in the order added, under the
+    // mode's marks. Each draws nothing while it has nothing to show.
+    void addResultOverlay(Overlay overlay);
 
     // A rectangle drawn between two pixel corners in inverting colours (area commands).
     void setRubberBand(std::optional<std::pair<QPoint, QPoint>> band);
@@ -56,6 +61,7 @@ class SectionView : public QWidget {
     ViewTransform transform_;
     QImage image_;
     Overlay overlay_;
+    std::vector<Overlay> resultOverlays_;
     MouseFilter filter_;
     std::optional<std::pair<QPoint, QPoint>> band_;
 };
