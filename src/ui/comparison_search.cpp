@@ -200,20 +200,8 @@ void ComparisonSearchCommand::paint(QPainter& p, const ViewTransform& view) cons
     p.setPen(QPen(kCircleColour, 2));
     p.drawLine(centre + QPointF(-5, -5), centre + QPointF(5, 5));
     p.drawLine(centre + QPointF(-5, 5), centre + QPointF(5, -5));
-    // The label above the centre on a dark plate, readable over every colour of the figure.
-    const QString text = qs(comparisonCircleLabel(*r));
-    QFont font = p.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    p.setFont(font);
-    const QFontMetrics fm(font);
-    QRectF box(0, 0, fm.horizontalAdvance(text) + 8, fm.height() + 4);
-    box.moveCenter(centre + QPointF(0, -8 - box.height() / 2));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 190));
-    p.drawRect(box);
-    p.setPen(kCircleColour);
-    p.drawText(box, Qt::AlignCenter, text);
+    // The label above the centre.
+    paintPlateLabel(p, qs(comparisonCircleLabel(*r)), kCircleColour, centre + QPointF(0, -8), true);
 }
 
 } // namespace keltora::ui

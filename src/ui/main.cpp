@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "analysis/calculation.h"
 #include "analysis/comparison_methods.h"
+#include "ui/circle_check.h"
 #include "ui/comparison_search.h"
 #include "ui/main_window.h"
 
@@ -51,8 +54,14 @@ int main(int argc, char** argv)
                        "mp-constant, mp-halfsine, janbu, janbu-corrected, bishop-textbook) at "
                        "once, after --calculate, without message boxes"),
         QStringLiteral("KEY"));
+    QCommandLineOption checkCircle(
+        QStringLiteral("check-circle"),
+        QStringLiteral("enter the circle check mode and fix the circle X,Y,R (scripted pictures; "
+                       "with --screenshot its panel goes to FILE with _panel before the suffix)"),
+        QStringLiteral("X,Y,R"));
     parser.addOption(calculate);
     parser.addOption(compareSearch);
+    parser.addOption(checkCircle);
     parser.addOption(screenshot);
     parser.addOption(size);
     parser.addOption(trigger);
@@ -81,7 +90,20 @@ int main(int argc, char** argv)
                      parser.value(compareSearch).toLocal8Bit().constData());
         return 2;
     }
-    QTimer::singleShot(0, &window, [&window, file, actions, calc, comparison] {
+    std::optional<std::array<double, 3>> circle;
+    if (parser.isSet(checkCircle)) {
+        const QStringList xyr = parser.value(checkCircle).split(QLatin1Char(','));
+        bool ok = xyr.size() == 3;
+        std::array<double, 3> v{};
+        for (int i = 0; ok && i < 3; ++i)
+            v[static_cast<std::size_t>(i)] = xyr[i].toDouble(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "keltora-gui: --check-circle expects X,Y,R\n");
+            return 2;
+        }
+        circle = v;
+    }
+    QTimer::singleShot(0, &window, [&window, file, actions, calc, comparison, circle] {
         if (!file.isEmpty()) window.openFile(QDir::current().absoluteFilePath(file));
         if (calc) {
             keltora::CalcOptions options;
@@ -97,11 +119,26 @@ int main(int argc, char** argv)
                 search->runNow(*comparison);
         for (const QString& name : actions)
             if (QAction* a = window.action(name)) a->trigger();
+        if (circle)
+            if (auto* check = window.findChild<keltora::ui::CircleCheckCommand*>()) {
+                const auto [x, y, r] = *circle;
+                check->enter();
+                check->leftClick({x, y});
+                check->mouseMove({x, y - r});
+                check->leftClick({x, y - r});
+            }
     });
     if (parser.isSet(screenshot)) {
         const QString target = parser.value(screenshot);
         QTimer::singleShot(1500, &window, [&window, target] {
             window.grab().save(target);
+            if (auto* check = window.findChild<keltora::ui::CircleCheckCommand*>())
+                if (check->panel().isVisible()) {
+                    const QFileInfo info(target);
+                    check->panel().grab().save(info.path() + QStringLiteral("/") +
+                                               info.completeBaseName() + QStringLiteral("_panel.") +
+                                               info.suffix());
+                }
             window.writeSettingsOnce();
             QApplication::exit(0);
         });

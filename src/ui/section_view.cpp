@@ -96,4 +96,24 @@ void SectionView::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved(world, px);
 }
 
+void paintPlateLabel(QPainter& p, const QString& text, const QColor& colour, QPointF anchor,
+                     bool above)
+{
+    QFont font = p.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    QRectF box(0, 0, fm.horizontalAdvance(text) + 8, fm.height() + 4);
+    if (above)
+        box.moveCenter(anchor - QPointF(0, box.height() / 2));
+    else
+        box.moveTopLeft(anchor);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 190));
+    p.drawRect(box);
+    p.setPen(colour);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
 } // namespace keltora::ui

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QImage>
+#include <QColor>
 #include <QPoint>
+#include <QPointF>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -65,6 +68,12 @@ class SectionView : public QWidget {
     MouseFilter filter_;
     std::optional<std::pair<QPoint, QPoint>> band_;
 };
+
+// A bold label on a dark plate, readable over every colour of the figure (the result
+// overlays' labels). The plate sits with its bottom centre (above = true) or its top left
+// corner at `anchor` (pixels).
+void paintPlateLabel(QPainter& painter, const QString& text, const QColor& colour,
+                     QPointF anchor, bool above);
 
 } // namespace keltora::ui
 
