@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "analysis/bishop.h"
-#include "analysis/circle_slices.h"
+#include "analysis/circle_search.h"
+#include "analysis/trial_circle.h"
 #include "cli/commands.h"
 #include "geometry/block_polygons.h"
 #include "model/c_format.h"
@@ -18,59 +19,39 @@ namespace {
 int runCircle(const Args& argsIn)
 {
     Options o(argsIn, "circle");
-    double cx = 0, cy = 0;
-    const bool haveCentre = o.pair("--centre", cx, cy);
-    const std::optional<double> radius = o.real("--radius");
+    const std::optional<Options::Circle> circle = o.circle(true);
     const bool accept = o.flag("--accept-warnings");
-    if (!o.failed() && !haveCentre) o.fail("--centre X,Y is needed");
-    if (!o.failed() && !radius) o.fail("--radius R is needed");
-    if (radius && !(*radius > 0.0)) o.fail("--radius must be greater than 0");
     if (!o.finish(1, 1)) return 2;
-    const double rr = *radius;
+    const double cx = circle->cx, cy = circle->cy, rr = circle->rr;
     LoadedSection loaded = loadSection(o.files()[0], "circle", Damaged::Refuse, accept);
     if (!loaded.model) return 2;
     SlopeModel* model = loaded.model.get();
     warnAboutValues(*model);
     const int method = model->conditions.method;
-    if (method == kMethodLineByAngle || method == kMethodLineBySegments) {
-        printMessage({cformat("method %d is a straight slip: evaluate one line with "
-                              "`keltora line FILE.SDW --start X,Y --angle A` or `--end X,Y`",
-                              method),
-                      "break"});
+    if (auto refused = TrialCircleEvaluator::refusal(*model)) {
+        if (method == kMethodLineByAngle || method == kMethodLineBySegments)
+            printMessage({*refused + ": evaluate one line with `keltora line FILE.SDW --start X,Y "
+                                     "--angle A` or `--end X,Y`",
+                          "break"});
+        else
+            printMessage({*refused, "break"}, method);
         return 2;
     }
-    if (method != kMethodFellenius && method != kMethodTschebotarioff && method != kMethodBishop &&
-        method != kMethodBishopModified) {
-        printMessage({"cm.kt != 0,1,2,4", "break"}, method);
-        return 2;
-    }
-    const bool bishop = method == kMethodBishop || method == kMethodBishopModified;
-
     const PolygonTable polygons = buildPolygonTable(*model);
-    std::unique_ptr<CircleEvaluator> evaluator;
-    if (bishop)
-        evaluator = std::make_unique<BishopEvaluator>(*model, polygons);
-    else
-        evaluator = std::make_unique<FelleniusEvaluator>(*model, polygons);
-    const DumpRecordFormatter format = bishop ? formatBishopRecord : formatDumpRecord;
-    std::vector<EvaluatedMass> masses;
-    evaluator->evaluateCircle(0, cx, cy, rr, evaluator->buildSliceBreaks(cx), masses);
-
-    const double maxFs = model->conditions.maxSafetyFactor;
+    const TrialCircle trial = TrialCircleEvaluator(*model, polygons).evaluate(cx, cy, rr);
+    const DumpRecordFormatter format = trial.bishop ? formatBishopRecord : formatDumpRecord;
     std::printf("%s", cformat("circle centre (%.3f, %.3f) radius %.3f: %zu mass(es)\n", cx, cy, rr,
-                              masses.size())
+                              trial.masses.size())
                           .c_str());
     int n = 0;
-    for (const EvaluatedMass& m : masses) {
+    for (const TrialMass& m : trial.masses) {
         ++n;
-        std::printf("mass %d (direction %+d)\n", n, m.directionSign);
-        std::printf("%s", format(m.record).c_str());
-        const bool hasSlices = m.record.sx > -999999.0;
-        const bool stored = hasSlices && m.record.f <= maxFs;
+        std::printf("mass %d (direction %+d)\n", n, m.mass.directionSign);
+        std::printf("%s", format(m.mass.record).c_str());
         std::printf("%s",
-                    cformat("  %s\n", !hasSlices ? "not stored: no slices"
-                                      : stored   ? "stored by the search"
-                                               : "not stored: f above the maximum factor of safety")
+                    cformat("  %s\n", !m.hasSlices ? "not stored: no slices"
+                                      : m.stored    ? "stored by the search"
+                                                  : "not stored: f above the maximum factor of safety")
                         .c_str());
     }
     return 0;

@@ -56,15 +56,10 @@ namespace {
 int runCompare(const Args& argsIn)
 {
     Options o(argsIn, "compare");
-    double cx = 0, cy = 0;
-    const bool haveCentre = o.pair("--centre", cx, cy);
-    const std::optional<double> radius = o.real("--radius");
+    const std::optional<Options::Circle> circle = o.circle(false);
     const bool json = o.flag("--json");
     const std::optional<int> threads = o.integer("--threads", 1, 256);
     const bool accept = o.flag("--accept-warnings");
-    if (!o.failed() && haveCentre != radius.has_value())
-        o.fail("--centre X,Y and --radius R go together");
-    if (radius && !(*radius > 0.0)) o.fail("--radius must be greater than 0");
     if (!o.finish(1, 1)) return 2;
     LoadedSection loaded = loadSection(o.files()[0], "compare", Damaged::Refuse, accept);
     if (!loaded.model) return 2;
@@ -76,8 +71,9 @@ int runCompare(const Args& argsIn)
     }
 
     std::optional<std::pair<double, double>> ends;
-    double rr = radius.value_or(0.0);
-    if (!haveCentre) {
+    double cx = circle ? circle->cx : 0.0, cy = circle ? circle->cy : 0.0;
+    double rr = circle ? circle->rr : 0.0;
+    if (!circle) {
         const int method = model.conditions.method;
         if (method == kMethodLineByAngle || method == kMethodLineBySegments) {
             std::fprintf(stderr,

@@ -62,6 +62,13 @@ class Options {
     void fail(const std::string& message);
     bool failed() const { return !error_.empty(); }
 
+    // "--centre X,Y" and "--radius R" of a trial circle, both or neither (required: both).
+    // A radius must be greater than 0. Empty when neither was given or one was refused.
+    struct Circle {
+        double cx = 0, cy = 0, rr = 0;
+    };
+    std::optional<Circle> circle(bool required);
+
     // After all options: refuses an unknown option and a wrong number of file arguments
     // (min..max). Prints the first error with the usage line and returns false then.
     bool finish(std::size_t minFiles, std::size_t maxFiles);

@@ -144,6 +144,21 @@ bool Options::pair(const std::string& name, double& x, double& y)
     return true;
 }
 
+std::optional<Options::Circle> Options::circle(bool required)
+{
+    Circle c;
+    const bool haveCentre = pair("--centre", c.cx, c.cy);
+    const std::optional<double> radius = real("--radius");
+    if (failed()) return std::nullopt;
+    if (required && !haveCentre) fail("--centre X,Y is needed");
+    else if (required && !radius) fail("--radius R is needed");
+    else if (haveCentre != radius.has_value()) fail("--centre X,Y and --radius R go together");
+    else if (radius && !(*radius > 0.0)) fail("--radius must be greater than 0");
+    if (failed() || !haveCentre) return std::nullopt;
+    c.rr = *radius;
+    return c;
+}
+
 bool Options::finish(std::size_t minFiles, std::size_t maxFiles)
 {
     if (error_.empty())

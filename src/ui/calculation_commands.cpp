@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "analysis/comparison_run.h"
 #include "geometry/block_polygons.h"
 #include "output/dxf_writer.h"
 #include "output/figure_results.h"
@@ -51,6 +52,20 @@ CalculationCommands::CalculationCommands(MainWindow& window) : QObject(&window),
 
 CalculationCommands::~CalculationCommands() = default;
 
+CalculationRun comparisonSearchRun(const SlopeModel& model, ComparisonMethod method,
+                                   CalculationObserver* observer)
+{
+    CalculationRun run;
+    auto results = std::make_shared<CalculationResults>();
+    ComparisonSearch search = runComparisonSearch(model, method, 0, *results, observer);
+    results->hasCritical = search.hasCritical;
+    if (search.hasCritical) results->critical = search.critical;
+    run.outcome.status = search.status;
+    run.outcome.messages = std::move(search.messages);
+    run.results = std::move(results);
+    return run;
+}
+
 void CalculationCommands::runCalculation()
 {
     if (worker_->isRunning()) return;
@@ -76,11 +91,31 @@ void CalculationCommands::runCalculation()
     doc.setResults(nullptr);
     setBusy(true);
     messageWindow_->begin();
+    comparisonRun_ = false;
     if (!worker_->start(doc.model(), options)) {
         messageWindow_->hide();
         setBusy(false);
         calcLock_.release();
     }
+}
+
+bool CalculationCommands::runComparisonSearch(ComparisonMethod method)
+{
+    if (worker_->isRunning()) return false;
+    // No dump, report or plot file is written: the work folder is not taken.
+    auto job = [method](const SlopeModel& model, CalculationObserver& observer) {
+        return comparisonSearchRun(model, method, &observer);
+    };
+    setBusy(true);
+    messageWindow_->begin();
+    comparisonRun_ = true;
+    if (!worker_->start(window_.sectionDocument().model(), job)) {
+        messageWindow_->hide();
+        setBusy(false);
+        comparisonRun_ = false;
+        return false;
+    }
+    return true;
 }
 
 bool CalculationCommands::holdWorkFolder(WorkFolderLock& lock, const char* what)
@@ -115,6 +150,13 @@ void CalculationCommands::onProgress(const CalculationProgress& p)
 
 void CalculationCommands::onFinished(const CalculationRun& finished)
 {
+    if (comparisonRun_) {
+        comparisonRun_ = false;
+        messageWindow_->hide();
+        setBusy(false);
+        emit comparisonSearchFinished(finished);
+        return;
+    }
     CalculationRun run = finished;
     if (lostDataRun_ && run.results) {
         // The results are the worker's; the note goes into a copy the document keeps.
@@ -167,7 +209,7 @@ void CalculationCommands::updateLaunchCommands()
         if (QAction* a = window_.action(QString::fromLatin1(name))) a->setEnabled(free);
 }
 
-void CalculationCommands::showResultTable()
+void CalculationCommands::showResultTable(bool comparison)
 {
     const SectionDocument& doc = window_.sectionDocument();
     resultTable_->resize(window_.settings().windowSize(ResultTableDialog::kWindowSizeEntry));
@@ -175,6 +217,7 @@ void CalculationCommands::showResultTable()
     resultTable_->setMapContext(doc.model().conditions.allowableSafetyFactor,
                                 method != kMethodLineByAngle && method != kMethodLineBySegments);
     resultTable_->setResults(doc.hasValidResults() ? doc.document().results() : nullptr);
+    if (comparison) resultTable_->selectSource(true);
     resultTable_->exec();
 }
 

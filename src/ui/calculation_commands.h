@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "analysis/comparison_methods.h"
 #include "model/work_lock.h"
 #include "ui/calculation_worker.h"
 #include "ui/external_launch.h"
@@ -19,6 +20,11 @@ class MainWindow;
 class MessageWindow;
 class ResultTableDialog;
 
+// The section's circle search by a comparison method as a run: status 0, -1 refused or -2
+// aborted, its tables with the critical circle in results, its messages.
+CalculationRun comparisonSearchRun(const SlopeModel& model, ComparisonMethod method,
+                                   CalculationObserver* observer);
+
 class CalculationCommands : public QObject {
     Q_OBJECT
   public:
@@ -28,8 +34,13 @@ class CalculationCommands : public QObject {
     // "安定検討計算(&A)": starts the calculation of the document's model on the worker
     // thread. Nothing happens while one is running.
     void runCalculation();
-    // "計算結果の表示(&D)": the result table, modal.
-    void showResultTable();
+    // The section's circle search by a comparison method, on the same worker, message window
+    // and abort; it writes no file and leaves the document, its results and flags alone.
+    // False when a run is going on already.
+    bool runComparisonSearch(ComparisonMethod method);
+    // "計算結果の表示(&D)": the result table, modal; `comparison`: showing the tables of the
+    // comparison search it holds (ResultTableDialog::setComparisonResults) first.
+    void showResultTable(bool comparison = false);
     // "計算対象図の作図(&D)" and "計算書の印刷(&P)": files into the start directory, then
     // the plotter or the report viewer, waited for on a thread.
     void drawFigure();
@@ -48,6 +59,10 @@ class CalculationCommands : public QObject {
   signals:
     // The run has been applied to the document and its messages shown.
     void calculationFinished();
+    // A comparison search ended (completed, aborted or refused): its status in
+    // run.outcome.status (0, -1 refused, -2 aborted), its tables and critical circle in
+    // run.results, its own messages in run.outcome.messages (not yet shown).
+    void comparisonSearchFinished(const keltora::CalculationRun& run);
 
   private:
     void onProgress(const CalculationProgress& progress);
@@ -70,6 +85,8 @@ class CalculationCommands : public QObject {
     WorkFolderLock launchLock_;
     // The run goes on with a section that read with lost data (the user said yes).
     bool lostDataRun_ = false;
+    // The worker runs a comparison search, not the section's own calculation.
+    bool comparisonRun_ = false;
     // Lost lines listed in the question; the rest are counted.
     static constexpr int kListedLostLines = 15;
 };

@@ -82,18 +82,25 @@ CalculationWorker::~CalculationWorker()
 
 bool CalculationWorker::start(const SlopeModel& model, const CalcOptions& options)
 {
-    if (thread_.joinable()) return false;
+    return start(model, [options](const SlopeModel& copy, CalculationObserver& observer) {
+        return calculate(copy, options, &observer);
+    });
+}
+
+bool CalculationWorker::start(const SlopeModel& model, Job job)
+{
+    if (thread_.joinable() || !job) return false;
     shared_ = std::make_shared<Shared>();
     abort_->store(false);
     // The copy is made here, on the caller's thread, before anything runs.
     auto copy = std::make_shared<const SlopeModel>(model);
     std::shared_ptr<Shared> shared = shared_;
     std::shared_ptr<std::atomic<bool>> abort = abort_;
-    thread_ = std::thread([this, copy, options, shared, abort] {
+    thread_ = std::thread([this, copy, job = std::move(job), shared, abort] {
         CalculationRun run;
         try {
             ForwardingObserver observer(*shared, *abort);
-            run = calculate(*copy, options, &observer);
+            run = job(*copy, observer);
         } catch (...) {
             // calculate() reports its own failures; this is only the last line of defence.
             run = CalculationRun{};

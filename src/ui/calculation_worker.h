@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -36,6 +37,11 @@ class CalculationWorker : public QObject {
     // Starts the calculation of `model` (copied; the caller's model is never read by the
     // worker). False when a calculation is running already.
     bool start(const SlopeModel& model, const CalcOptions& options);
+    // Starts another run on the same thread, progress and abort (a search by a comparison
+    // method): `job` reads the copy of the model and reports to the observer. It must not
+    // throw; a run that does is handed back as failed.
+    using Job = std::function<CalculationRun(const SlopeModel&, CalculationObserver&)>;
+    bool start(const SlopeModel& model, Job job);
 
     // Asks the running calculation to stop at its next search step.
     void requestAbort();

@@ -2,6 +2,7 @@
 // figure and the report. Owned by the calculation part; wired here so that merges stay apart.
 #include "ui/calculation_commands.h"
 #include "ui/comparison_dialog.h"
+#include "ui/comparison_search.h"
 #include "ui/main_window.h"
 #include "ui/probability_settings_dialog.h"
 #include "ui/probability_window.h"
@@ -20,6 +21,8 @@ void MainWindow::wireCalculation()
     mine("ReportPrint", [commands] { commands->printReport(); });
     mine("ProbSet", [this] { showProbabilitySettings(sectionDocument(), this); });
     mine("ProbRun", [this] { showProbabilityWindow(*this); });
+    // The search by a comparison method adds its own commands after "Hikaku".
+    new ComparisonSearchCommand(*this, *commands);
 }
 
 } // namespace keltora::ui

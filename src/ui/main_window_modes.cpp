@@ -10,6 +10,7 @@
 #include "edit/edit_session.h"
 #include "edit/undo_stack.h"
 #include "geometry/section_checks.h"
+#include "ui/circle_check.h"
 #include "ui/edit_mode_wiring.h"
 #include "ui/live_preview_runner.h"
 #include "ui/main_window.h"
@@ -188,6 +189,9 @@ void MainWindow::wireEditModes()
         connect(tool, &QAction::triggered, target, &QAction::trigger);
         panel1_->insertAction(before, tool);
     }
+    // The circle check mode: its own mouse handling beside the edit modes (which it leaves);
+    // made last, so that every command is there to end it.
+    new CircleCheckCommand(*this, modes);
 }
 
 } // namespace keltora::ui

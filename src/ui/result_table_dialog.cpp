@@ -4,6 +4,7 @@
 #include "ui/safety_map_view.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,9 +111,16 @@ ResultTableDialog::ResultTableDialog(QWidget* parent) : QDialog(parent)
     note_->setWordWrap(true);
     note_->hide();
 
+    // Which results the tabs show, when a comparison search is kept beside the section's.
+    source_ = new QComboBox(frame);
+    source_->setObjectName(QStringLiteral("ResultSource"));
+    source_->hide();
+
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->setSpacing(0);
+    frameLayout->addWidget(source_);
+    frameLayout->addSpacing(4);
     frameLayout->addWidget(tabs_);
     mapView_ = new SafetyMapView(views_);
     views_->addTab(grid_, tr("数値"));
@@ -140,12 +148,48 @@ ResultTableDialog::ResultTableDialog(QWidget* parent) : QDialog(parent)
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
         if (!filling_) fillGrid(index);
     });
+    connect(source_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!filling_) showSource(index);
+    });
     resize(kDefaultSize);
+}
+
+void ResultTableDialog::setComparisonResults(std::shared_ptr<const CalculationResults> results,
+                                             const QString& name)
+{
+    comparisonResults_ = std::move(results);
+    comparisonName_ = name;
 }
 
 void ResultTableDialog::setResults(std::shared_ptr<const CalculationResults> results)
 {
-    results_ = std::move(results);
+    sectionResults_ = std::move(results);
+    filling_ = true;
+    source_->clear();
+    if (sectionResults_) source_->addItem(tr("断面の計算方法による結果"), false);
+    if (comparisonResults_)
+        source_->addItem(tr("比較手法の円弧探索：%1").arg(comparisonName_), true);
+    source_->setVisible(comparisonResults_ != nullptr);
+    filling_ = false;
+    source_->setCurrentIndex(0);
+    showSource(0);
+}
+
+void ResultTableDialog::selectSource(bool comparison)
+{
+    for (int i = 0; i < source_->count(); ++i)
+        if (source_->itemData(i).toBool() == comparison) {
+            if (i == source_->currentIndex())
+                showSource(i);
+            else
+                source_->setCurrentIndex(i);
+        }
+}
+
+void ResultTableDialog::showSource(int index)
+{
+    showingComparison_ = index >= 0 && source_->itemData(index).toBool();
+    results_ = index < 0 ? nullptr : showingComparison_ ? comparisonResults_ : sectionResults_;
     filling_ = true;
     while (tabs_->count() > 0)
         tabs_->removeTab(0);
@@ -226,6 +270,10 @@ void ResultTableDialog::fillGrid(int tabIndex)
                         "全件から求めています。計算書の一覧は上限の %2 件までです。")
                          .arg(static_cast<qulonglong>(table_.records))
                          .arg(static_cast<qulonglong>(kGridTableCapacity));
+        if (showingComparison_)
+            notes << tr("比較手法（%1）による円弧探索の結果です。この方法の解が得られない円弧の"
+                        "中心は「%2」で示します。判定には断面の計算方法の値を用います。")
+                         .arg(comparisonName_, QString::fromUtf8(kResultTableNoValueText));
         for (const std::string& w : results_->warnings)
             notes << QString::fromStdString(w);
     }

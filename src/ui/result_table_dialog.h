@@ -10,6 +10,7 @@
 
 #include "analysis/result_table.h"
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabBar;
@@ -32,6 +33,17 @@ class ResultTableDialog : public QDialog {
     // Rebuilds the tabs (one per level with stored records) and fills the grid of the
     // first tab. The results are only read.
     void setResults(std::shared_ptr<const CalculationResults> results);
+
+    // The tables of a search by a comparison method (`name` its method), kept beside the
+    // section's own results; null: none. With both present a selector above the tabs
+    // chooses which results the tabs and the map show (never a mix); the section's own
+    // come first. Call before setResults, which shows the first source.
+    void setComparisonResults(std::shared_ptr<const CalculationResults> results,
+                              const QString& name);
+    // Shows the comparison search's tables (true) or the section's own (false), when present.
+    void selectSource(bool comparison);
+    bool showingComparison() const { return showingComparison_; }
+    QComboBox* sourceBox() const { return source_; }
 
     // What the map tab needs of the section: the allowable factor of safety (colours and
     // its contour line) and whether the results are circle centres (a straight slip's
@@ -58,6 +70,7 @@ class ResultTableDialog : public QDialog {
 
   private:
     void fillGrid(int tabIndex);
+    void showSource(int index);
 
     QTabBar* tabs_ = nullptr;
     QTableWidget* grid_ = nullptr;
@@ -67,7 +80,11 @@ class ResultTableDialog : public QDialog {
     bool circleCentres_ = true;
     QLabel* note_ = nullptr;
     QPushButton* close_ = nullptr;
-    std::shared_ptr<const CalculationResults> results_;
+    std::shared_ptr<const CalculationResults> results_; // what the tabs show
+    std::shared_ptr<const CalculationResults> sectionResults_, comparisonResults_;
+    QString comparisonName_;
+    bool showingComparison_ = false;
+    QComboBox* source_ = nullptr;
     std::vector<int> levels_;
     ResultTable table_;
     bool filling_ = false;

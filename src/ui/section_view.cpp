@@ -32,6 +32,12 @@ void SectionView::setOverlay(Overlay overlay)
     update();
 }
 
+void SectionView::addResultOverlay(Overlay overlay)
+{
+    if (overlay) resultOverlays_.push_back(std::move(overlay));
+    update();
+}
+
 void SectionView::setRubberBand(std::optional<std::pair<QPoint, QPoint>> band)
 {
     band_ = std::move(band);
@@ -45,6 +51,11 @@ void SectionView::paintEvent(QPaintEvent*)
         p.fillRect(rect(), Qt::black);
     else
         p.drawImage(0, 0, image_);
+    for (const Overlay& drawing : resultOverlays_) {
+        p.save();
+        drawing(p, transform_);
+        p.restore();
+    }
     if (overlay_) {
         p.save();
         overlay_(p, transform_);
@@ -137,6 +148,26 @@ void SectionView::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyReleaseEvent(event);
+}
+
+void paintPlateLabel(QPainter& p, const QString& text, const QColor& colour, QPointF anchor,
+                     bool above)
+{
+    QFont font = p.font();
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    QRectF box(0, 0, fm.horizontalAdvance(text) + 8, fm.height() + 4);
+    if (above)
+        box.moveCenter(anchor - QPointF(0, box.height() / 2));
+    else
+        box.moveTopLeft(anchor);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 190));
+    p.drawRect(box);
+    p.setPen(colour);
+    p.drawText(box, Qt::AlignCenter, text);
 }
 
 } // namespace keltora::ui

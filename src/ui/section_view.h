@@ -4,11 +4,15 @@
 #pragma once
 
 #include <QImage>
+#include <QColor>
 #include <QPoint>
+#include <QPointF>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "edit/view_transform.h"
 
@@ -30,6 +34,10 @@ class SectionView : public QWidget {
     // The current mode's marks, painted over the image after every redraw and repaint.
     using Overlay = std::function<void(QPainter&, const ViewTransform&)>;
     void setOverlay(Overlay overlay);
+    // Drawings of what is kept beside the document's results (a comparison search's critical
+    // circle, a circle being checked), painted over the image in the order added, under the
+    // mode's marks. Each draws nothing while it has nothing to show.
+    void addResultOverlay(Overlay overlay);
 
     // A rectangle drawn between two pixel corners in inverting colours (area commands).
     void setRubberBand(std::optional<std::pair<QPoint, QPoint>> band);
@@ -67,12 +75,19 @@ class SectionView : public QWidget {
     ViewTransform transform_;
     QImage image_;
     Overlay overlay_;
+    std::vector<Overlay> resultOverlays_;
     MouseFilter filter_;
     std::optional<std::pair<QPoint, QPoint>> band_;
     int wheelRest_ = 0;           // eighths of a degree not yet a whole notch
     bool spaceHeld_ = false;      // space + left drag pans
     std::optional<QPoint> panFrom_; // the last position of a pan drag
 };
+
+// A bold label on a dark plate, readable over every colour of the figure (the result
+// overlays' labels). The plate sits with its bottom centre (above = true) or its top left
+// corner at `anchor` (pixels).
+void paintPlateLabel(QPainter& painter, const QString& text, const QColor& colour,
+                     QPointF anchor, bool above);
 
 } // namespace keltora::ui
 

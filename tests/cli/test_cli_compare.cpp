@@ -60,6 +60,17 @@ TEST(CliCompare, TableAndJsonOnAGivenCircle)
 
     EXPECT_EQ(runCli("compare " + fk + " --centre 120,90", &out), 2);
     EXPECT_TRUE(has(out, "--centre X,Y and --radius R go together")) << out;
+    // compare and circle read the circle alike: compare's is optional, circle's is not.
+    EXPECT_EQ(runCli("compare " + fk + " --radius 80", &out), 2);
+    EXPECT_TRUE(has(out, "--centre X,Y and --radius R go together")) << out;
+    EXPECT_EQ(runCli("compare " + fk + " --centre 120,90 --radius -1", &out), 2);
+    EXPECT_TRUE(has(out, "--radius must be greater than 0")) << out;
+    EXPECT_EQ(runCli("circle " + fk + " --centre 120,90", &out), 2);
+    EXPECT_TRUE(has(out, "--radius R is needed")) << out;
+    EXPECT_EQ(runCli("circle " + fk + " --radius 80", &out), 2);
+    EXPECT_TRUE(has(out, "--centre X,Y is needed")) << out;
+    EXPECT_EQ(runCli("circle " + fk + " --centre 120,x --radius 80", &out), 2);
+    EXPECT_TRUE(has(out, "--centre expects X,Y")) << out;
 }
 
 // Without a circle the section's own search finds it; with --method calc searches by a
