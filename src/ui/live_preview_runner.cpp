@@ -21,7 +21,7 @@ namespace keltora::ui {
 
 namespace {
 constexpr const char* kSettingKey = "display/livePreview";
-const QColor kSurfaceColour(255, 160, 0);
+const QColor kSurfaceColour(180, 130, 255); // violet: apart from the comparison search's orange
 } // namespace
 
 LivePreviewRunner::LivePreviewRunner(MainWindow& window) : QObject(&window), window_(window)
@@ -149,6 +149,9 @@ void LivePreviewRunner::show()
 void LivePreviewRunner::paint(QPainter& painter, const ViewTransform& view) const
 {
     if (!enabled_ || !last_ || !last_->f || last_->surface.size() < 2) return;
+    // While the calculation's results are valid for the section, its critical surface is
+    // drawn; the same surface dashed over it would only hide it.
+    if (window_.sectionDocument().hasValidResults()) return;
     QPen pen(kSurfaceColour, 2, Qt::DashLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

@@ -51,7 +51,7 @@ TEST(SettingsFile, RoundTripShortAndMissingFiles)
     // Line 1 always ends with its separator, whatever the folder was given as.
     Settings bare = s;
     bare.dataDirectory = "/data/dir";
-    EXPECT_EQ(formatSettings(bare).substr(0, 11), "/data/dir/\r\n");
+    EXPECT_EQ(formatSettings(bare).substr(0, 12), "/data/dir/\r\n");
     EXPECT_EQ(withTrailingSeparator("C:\\data\\"), "C:\\data\\");
     EXPECT_EQ(withTrailingSeparator(""), "");
 
