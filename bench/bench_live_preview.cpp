@@ -21,8 +21,8 @@ using namespace keltora;
 const std::vector<std::string>& examples()
 {
     static const std::vector<std::string> names = {
-        "embankment.SDW",       "embankment_bishop.SDW", "quay_backfill.SDW", "wedge_line.SDW",
-        "wedge_segments.SDW",   "yamagami_ueta.SDW",     "benchmark.SDW"};
+        "embankment.SDW",     "embankment_bishop.SDW", "quay_backfill.SDW", "wedge_line.SDW",
+        "wedge_segments.SDW", "yamagami_ueta.SDW",     "benchmark.SDW"};
     return names;
 }
 

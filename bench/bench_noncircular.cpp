@@ -1,7 +1,7 @@
 // The non-circular search on one thread: the optimisation from the critical circle (Spencer)
 // of every example section with a circle search (goal under 2 s each), and a block search of
-// 10,000 surfaces through two windows on examples/verification/weak_plane.SDW (goal under 5 s), on one thread
-// and on all cores.
+// 10,000 surfaces through two windows on examples/verification/weak_plane.SDW (goal under 5 s), on
+// one thread and on all cores.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

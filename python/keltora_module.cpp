@@ -21,6 +21,7 @@
 #include "analysis/bishop.h"
 #include "analysis/calculation.h"
 #include "analysis/circle_slices.h"
+#include "analysis/comparison_run.h"
 #include "analysis/line_slip.h"
 #include "analysis/results.h"
 #include "analysis/slice_table.h"
@@ -29,9 +30,8 @@
 #include "model/model.h"
 #include "model/sdw_file.h"
 #include "model/work_lock.h"
-#include "output/batch_summary.h"
-#include "analysis/comparison_run.h"
 #include "module_support.h"
+#include "output/batch_summary.h"
 
 namespace py = pybind11;
 using namespace keltora;
@@ -86,7 +86,6 @@ int methodCode(const py::object& method)
     return code;
 }
 
-
 // A finished calculation as Python sees it.
 struct Result {
     CalcOutcome outcome;
@@ -135,8 +134,8 @@ Result searchByComparison(const Section& section, std::optional<int> threads,
     if (search.hasCritical) out.results->critical = search.critical;
     out.results->validFlag = kResultsValid;
     // Always a circle, whatever the section's own method.
-    fillBatchResult(out.row, kMethodBishop, model->conditions.allowableSafetyFactor,
-                    out.decimals, *out.results);
+    fillBatchResult(out.row, kMethodBishop, model->conditions.allowableSafetyFactor, out.decimals,
+                    *out.results);
     // Values the file did not hold as written give no verdict.
     if (section.dataLoss) out.row.verdict.clear();
     out.outcome.verdict = out.row.verdict == "OK"    ? Verdict::Ok
@@ -546,8 +545,7 @@ PYBIND11_MODULE(_core, m)
         .def_readonly("directionSign", &GridMinimum::directionSign);
 
     py::class_<Section> section(m, "Section");
-    section
-        .def(py::init<>(), "A new, empty section")
+    section.def(py::init<>(), "A new, empty section")
         .def_property(
             "title", [](const Section& s) { return s.model->title; },
             [](Section& s, const std::string& t) { s.model->title = t; })
@@ -722,8 +720,8 @@ PYBIND11_MODULE(_core, m)
             if (!r.slices || !r.slices->found) return py::none();
             const SliceTable& t = *r.slices;
             py::dict d;
-            d["rows"] = py::array_t<SliceRow>(static_cast<py::ssize_t>(t.rows.size()),
-                                              t.rows.data());
+            d["rows"] =
+                py::array_t<SliceRow>(static_cast<py::ssize_t>(t.rows.size()), t.rows.data());
             d["sumResisting"] = t.sumResisting;
             d["sumDriving"] = t.sumDriving;
             d["mass"] = t.mass;

@@ -55,8 +55,8 @@ py::dict comparisonDict(const ComparisonTable& t)
         row["iterations"] =
             r.specified ? py::object(py::none()) : py::object(py::int_(r.result.iterations));
         row["status"] = std::string(statusKey(r.result.status));
-        row["reason"] =
-            solved ? py::object(py::none()) : py::object(py::str(std::string(statusText(r.result.status))));
+        row["reason"] = solved ? py::object(py::none())
+                               : py::object(py::str(std::string(statusText(r.result.status))));
         rows.append(row);
     }
     d["methods"] = rows;
@@ -70,8 +70,8 @@ py::dict compareSection(const Section& section, std::optional<double> cx, std::o
 {
     const bool given = cx || cy || rr;
     if (given && !(cx && cy && rr)) throw py::value_error("give all of cx, cy and r, or none");
-    if (given && (!std::isfinite(*cx) || !std::isfinite(*cy) || !(*rr > 0.0) ||
-                  !std::isfinite(*rr)))
+    if (given &&
+        (!std::isfinite(*cx) || !std::isfinite(*cy) || !(*rr > 0.0) || !std::isfinite(*rr)))
         throw py::value_error("the centre must be finite and the radius greater than 0");
     if (threads && (*threads < 1 || *threads > 256))
         throw py::value_error("threads must be 1..256");
@@ -114,7 +114,8 @@ bool isJsonText(const py::object& o)
     return at != std::string::npos && text[at] == '{';
 }
 
-// The probabilistic settings: a dict, a settings file, its JSON text, or the file beside the section.
+// The probabilistic settings: a dict, a settings file, its JSON text, or the file beside the
+// section.
 SectionSettings probabilitySettings(const Section& section, const py::object& settings)
 {
     SettingsReadResult read;
@@ -174,10 +175,11 @@ struct Probability {
 };
 
 Probability probabilitySection(const Section& section, const py::object& settingsArg,
-                               std::optional<long long> samples, std::optional<std::string> sampling,
-                               std::optional<unsigned long long> seed, std::optional<std::string> mode,
-                               std::optional<int> threads, bool sensitivity, long long first,
-                               std::optional<long long> count)
+                               std::optional<long long> samples,
+                               std::optional<std::string> sampling,
+                               std::optional<unsigned long long> seed,
+                               std::optional<std::string> mode, std::optional<int> threads,
+                               bool sensitivity, long long first, std::optional<long long> count)
 {
     const SectionSettings settings = probabilitySettings(section, settingsArg);
     ProbabilityOptions options = probabilityOptions(settings.probability);
@@ -249,19 +251,21 @@ py::dict statisticsDict(const FactorStatistics& s)
     return d;
 }
 
-py::tuple surfaceTuple(const SlipResult& s) { return py::make_tuple(s.cx, s.cy, s.rr); }
+py::tuple surfaceTuple(const SlipResult& s)
+{
+    return py::make_tuple(s.cx, s.cy, s.rr);
+}
 
 } // namespace
 
 void bindStudies(py::module_& m, py::class_<Section>& section)
 {
-    section.def("compare", &compareSection, py::arg("cx") = py::none(),
-                py::arg("cy") = py::none(), py::arg("r") = py::none(), py::kw_only(),
-                py::arg("threads") = py::none(),
+    section.def("compare", &compareSection, py::arg("cx") = py::none(), py::arg("cy") = py::none(),
+                py::arg("r") = py::none(), py::kw_only(), py::arg("threads") = py::none(),
                 "Every method (the section's and the comparison methods) on the circle given, "
                 "or on the critical circle of the section's own search");
-    section.def("probability", &probabilitySection, py::arg("settings") = py::none(),
-                py::kw_only(), py::arg("samples") = py::none(), py::arg("sampling") = py::none(),
+    section.def("probability", &probabilitySection, py::arg("settings") = py::none(), py::kw_only(),
+                py::arg("samples") = py::none(), py::arg("sampling") = py::none(),
                 py::arg("seed") = py::none(), py::arg("mode") = py::none(),
                 py::arg("threads") = py::none(), py::arg("sensitivity") = true,
                 py::arg("first") = 0, py::arg("count") = py::none(),
@@ -272,11 +276,11 @@ void bindStudies(py::module_& m, py::class_<Section>& section)
     py::class_<Probability>(m, "Probability")
         .def_property_readonly("completed", [](const Probability& p) { return p.result.completed; })
         .def_property_readonly("messages", [](const Probability& p) { return p.result.messages; })
-        .def_property_readonly("variables",
-                               [](const Probability& p) { return p.result.variables; })
+        .def_property_readonly("variables", [](const Probability& p) { return p.result.variables; })
         .def_property_readonly("means", [](const Probability& p) { return p.result.centres; })
         .def_property_readonly("allowable", [](const Probability& p) { return p.result.allowable; })
-        .def_property_readonly("samples", [](const Probability& p) { return p.result.options.samples; })
+        .def_property_readonly("samples",
+                               [](const Probability& p) { return p.result.options.samples; })
         .def_property_readonly("sampling",
                                [](const Probability& p) {
                                    return p.result.options.sampling == Sampling::LatinHypercube
@@ -362,8 +366,8 @@ void bindStudies(py::module_& m, py::class_<Section>& section)
                                [](const Probability& p) {
                                    py::list out;
                                    for (const ConvergencePoint& c : p.result.convergence)
-                                       out.append(py::make_tuple(c.samples, c.mean,
-                                                                 c.pBelowAllowable));
+                                       out.append(
+                                           py::make_tuple(c.samples, c.mean, c.pBelowAllowable));
                                    return out;
                                })
         .def_property_readonly("sensitivity", [](const Probability& p) {
@@ -371,8 +375,8 @@ void bindStudies(py::module_& m, py::class_<Section>& section)
             for (const SensitivityCurve& c : p.result.sensitivity) {
                 py::list points;
                 for (const SensitivityPoint& s : c.points)
-                    points.append(py::make_tuple(s.probability, s.value,
-                                                 solvedOrNone(s.hasFactor, s.f)));
+                    points.append(
+                        py::make_tuple(s.probability, s.value, solvedOrNone(s.hasFactor, s.f)));
                 out[py::str(c.variable)] = points;
             }
             return out;

@@ -587,8 +587,8 @@ ProbabilityResult runProbability(const SlopeModel& model, const ProbabilitySetti
             observer->itemDone(done, count);
         }
     };
-    const bool completed = runInOrder<SampleWork, Scratch>(
-        count, workers.pool(), eval, store, [&](long long) { return stop(); });
+    const bool completed = runInOrder<SampleWork, Scratch>(count, workers.pool(), eval, store,
+                                                           [&](long long) { return stop(); });
     result.stats = stats.result();
     result.mechanisms = mechanisms.sorted();
     result.otherMechanisms = mechanisms.other();

@@ -48,11 +48,11 @@ int runCircle(const Args& argsIn)
         ++n;
         std::printf("mass %d (direction %+d)\n", n, m.mass.directionSign);
         std::printf("%s", format(m.mass.record).c_str());
-        std::printf("%s",
-                    cformat("  %s\n", !m.hasSlices ? "not stored: no slices"
-                                      : m.stored    ? "stored by the search"
-                                                  : "not stored: f above the maximum factor of safety")
-                        .c_str());
+        std::printf(
+            "%s", cformat("  %s\n", !m.hasSlices ? "not stored: no slices"
+                                    : m.stored   ? "stored by the search"
+                                               : "not stored: f above the maximum factor of safety")
+                      .c_str());
     }
     return 0;
 }

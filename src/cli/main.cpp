@@ -150,10 +150,14 @@ std::optional<Options::Circle> Options::circle(bool required)
     const bool haveCentre = pair("--centre", c.cx, c.cy);
     const std::optional<double> radius = real("--radius");
     if (failed()) return std::nullopt;
-    if (required && !haveCentre) fail("--centre X,Y is needed");
-    else if (required && !radius) fail("--radius R is needed");
-    else if (haveCentre != radius.has_value()) fail("--centre X,Y and --radius R go together");
-    else if (radius && !(*radius > 0.0)) fail("--radius must be greater than 0");
+    if (required && !haveCentre)
+        fail("--centre X,Y is needed");
+    else if (required && !radius)
+        fail("--radius R is needed");
+    else if (haveCentre != radius.has_value())
+        fail("--centre X,Y and --radius R go together");
+    else if (radius && !(*radius > 0.0))
+        fail("--radius must be greater than 0");
     if (failed() || !haveCentre) return std::nullopt;
     c.rr = *radius;
     return c;

@@ -36,8 +36,9 @@ EditOutcome addBlockAt(const EditContext& c, Point2 p)
     const BlockOutline outline = traceOutline(c.model, p.x, p.y);
     if (outline.entries() < 3) {
         EditOutcome out;
-        out.note = "クリックした位置を囲む閉じた領域がありません。ブロックは境界線で閉じた領域の中を指定"
-                   "してください。";
+        out.note =
+            "クリックした位置を囲む閉じた領域がありません。ブロックは境界線で閉じた領域の中を指定"
+            "してください。";
         return out;
     }
     EditOutcome out;

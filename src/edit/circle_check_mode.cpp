@@ -59,8 +59,7 @@ CircleCheckMode::Step CircleCheckMode::cancel()
 
 std::optional<CircleCheckMode::Circle> CircleCheckMode::circle() const
 {
-    if ((step_ == Step::Radius || step_ == Step::Fixed) && circle_.rr >= kMinRadius)
-        return circle_;
+    if ((step_ == Step::Radius || step_ == Step::Fixed) && circle_.rr >= kMinRadius) return circle_;
     return std::nullopt;
 }
 
@@ -68,11 +67,14 @@ std::string CircleCheckMode::guideText() const
 {
     switch (step_) {
     case Step::Off: return {};
-    case Step::Centre: return "円弧を指定して計算：円の中心をクリックしてください（右クリック・Escで終了）";
+    case Step::Centre:
+        return "円弧を指定して計算：円の中心をクリックしてください（右クリック・Escで終了）";
     case Step::Radius:
-        return "円弧を指定して計算：マウスで半径を決めてクリックしてください（右クリック・Escで中心の指定に戻る）";
+        return "円弧を指定して計算：マウスで半径を決めてクリックしてください（右クリック・Escで中心"
+               "の指定に戻る）";
     case Step::Fixed:
-        return "円弧を指定して計算：結果を表示しています。次の円の中心をクリックしてください（右クリック・Escで中心の指定に戻る）";
+        return "円弧を指定して計算：結果を表示しています。次の円の中心をクリックしてください（右ク"
+               "リック・Escで中心の指定に戻る）";
     }
     return {};
 }

@@ -31,8 +31,7 @@ Message ComparisonSearchKeeper::finished(int status,
 {
     running_ = false;
     current_.reset();
-    const std::string what =
-        "比較手法の円弧探索（" + std::string(comparisonName(method_)) + "）";
+    const std::string what = "比較手法の円弧探索（" + std::string(comparisonName(method_)) + "）";
     if (status == -2) return {what + "を中断しました。結果はありません。", "メッセージ"};
     if (status != 0 || !results) return {what + "：計算できませんでした。", "メッセージ"};
     ComparisonSearchResult r;
@@ -55,8 +54,8 @@ Message ComparisonSearchKeeper::finished(int status,
 
 std::string comparisonCircleLabel(const ComparisonSearchResult& result)
 {
-    return std::string(comparisonName(result.method)) + " Fs=" +
-           cformat("%.*f", result.decimals, result.critical.f);
+    return std::string(comparisonName(result.method)) +
+           " Fs=" + cformat("%.*f", result.decimals, result.critical.f);
 }
 
 std::vector<Point2> slipSurfaceArc(const SlipResult& r, int segments)
